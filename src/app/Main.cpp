@@ -1,0 +1,40 @@
+// Start-up: fixes the image folder and hands control to the rain for good.
+#include "app/Main.h"
+
+#include "common/Ending.h"
+#include "common/Random.h"
+#include "rain/Rain.h"
+
+#include <new>
+
+namespace sorvane {
+
+std::string InitImageFolder(Services& services)
+{
+    return services.ExecutableFolder() + services.PathSeparator() + ImageFolderName;
+}
+
+int Main(Form1& form, Services& services)
+{
+    return RunProgram(form, services, InitImageFolder(services));
+}
+
+int RunProgram(Form1& form, Services& services, const std::string& image_folder, RainObserver* observer)
+{
+    try {
+        Random random;
+        Rain rain(form, services, random, image_folder);
+        rain.observer = observer;
+        RunRain(rain);
+    } catch (const ProgramEnd& end) {
+        return end.exit_code;
+    } catch (const RunTimeError& error) {
+        services.ReportRunTimeError(error.what());
+        return ExitRunTimeError;
+    } catch (const std::bad_alloc&) {
+        services.ReportRunTimeError("out of memory");
+        return ExitRunTimeError;
+    }
+}
+
+} // namespace sorvane

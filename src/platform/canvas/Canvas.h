@@ -1,0 +1,67 @@
+// Software device context: a framebuffer that lasts the whole run, drawn with FreeType.
+// It stands in for a window's device context where there is no GDI: text colour, font size in
+// points (at 96 dpi, fractional sizes welcome), a background colour that repaints everything,
+// background modes 1 (transparent) and 2 (opaque), and TextOut of Windows-1252 bytes at the
+// character cell's top-left corner. It keeps a record of what changed so that a window can show
+// only that. Dependencies: FreeType, fontconfig (font lookup only).
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+struct DirtyRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Finds a small sans-serif font file that covers Windows-1252 through fontconfig. Throws
+// std::runtime_error with a clear message when there is none.
+std::string FindRainFontFile();
+
+class Canvas {
+public:
+    // Loads the font file with FreeType; throws std::runtime_error when it cannot.
+    explicit Canvas(const std::string& font_file);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Pixels are 0x00RRGGBB. Resize makes the canvas own its pixels; content that still fits is
+    // kept and new area is filled with the background colour. AttachPixels draws into memory
+    // owned by someone else (a window surface) from then on, leaving its content as it is.
+    void Resize(int width, int height);
+    void AttachPixels(std::uint32_t* pixels, int width, int height, int pitch_bytes);
+    int Width() const;
+    int Height() const;
+    const std::uint32_t* Pixels() const;
+    int PitchBytes() const;
+    std::uint32_t PixelAt(int x, int y) const;
+
+    void SetTextColour(Colour colour);
+    void SetFontSize(float points);
+    float FontSize() const;
+    void SetBackground(Colour colour);
+    Colour Background() const;
+    bool SetBkMode(int mode);
+    int BkMode() const;
+    bool TextOut(int x, int y, std::string_view text);
+
+    // Areas changed since the last call, clipped to the canvas and coalesced.
+    std::vector<DirtyRect> TakeDirty();
+    void MarkAllDirty();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sorvane

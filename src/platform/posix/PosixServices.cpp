@@ -1,0 +1,119 @@
+#include "platform/posix/PosixServices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <iostream>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+bool EndsWithBmp(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    const char* tail = name.c_str() + name.size() - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'b' && (tail[2] | 0x20) == 'm' && (tail[3] | 0x20) == 'p';
+}
+
+class ListingSearch : public DirectorySearch {
+public:
+    explicit ListingSearch(std::vector<FolderEntry> entries) : entries_(std::move(entries)) {}
+
+    std::string_view Name() const override { return entries_[index_].name; }
+    bool IsFile() const override { return entries_[index_].is_file; }
+    bool Next() override
+    {
+        if (index_ + 1 >= entries_.size())
+            return false;
+        ++index_;
+        return true;
+    }
+
+private:
+    std::vector<FolderEntry> entries_;
+    std::size_t index_ = 0;
+};
+
+} // namespace
+
+std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!EndsWithBmp(name))
+            continue;
+        struct stat info {};
+        bool is_file = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        entries.push_back({std::move(name), is_file});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries)
+{
+    if (entries.empty())
+        return nullptr;
+    return std::make_unique<ListingSearch>(std::move(entries));
+}
+
+std::string LocalTimeText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+std::string PosixServices::ExecutableFolder()
+{
+    char path[PATH_MAX];
+    if (!realpath("/proc/self/exe", path))
+        return ".";
+    std::string folder = path;
+    std::size_t slash = folder.rfind('/');
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+std::unique_ptr<DirectorySearch> PosixServices::SearchImages(const std::string& folder)
+{
+    auto entries = ListImageFolder(folder);
+    return entries ? SearchListing(std::move(*entries)) : nullptr;
+}
+
+std::string PosixServices::TimeOfDayText() { return LocalTimeText(); }
+
+void PosixServices::ShowMessage(const std::string& text, const std::string& caption)
+{
+    std::cerr << caption << ": " << text << "\n";
+}
+
+void PosixServices::ReportRunTimeError(const std::string& text)
+{
+    std::cerr << "sorvane: run-time error: " << text << "\n";
+}
+
+void PosixServices::Pause(int milliseconds)
+{
+    timespec delay{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&delay, &delay) == -1 && errno == EINTR) {
+    }
+}
+
+} // namespace sorvane

@@ -1,0 +1,41 @@
+// POSIX services: the image-folder listing, the local time of day, the executable's folder, a
+// real pause, and messages on stderr. Stands in for the kernel's directory search, Sleep and the
+// message box where there is no Windows. Dependencies: POSIX, Linux's /proc/self/exe.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+struct FolderEntry {
+    std::string name;
+    bool is_file = false;
+};
+
+// The entries of folder whose names end in ".bmp" without regard to case, in byte order of their
+// names; nullopt when the folder cannot be read. An entry is a file when it (or what its link
+// leads to) is a regular file: folders, devices, pipes and broken links are not.
+std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder);
+
+// A DirectorySearch over a listing made once at its start.
+std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries);
+
+// The local time of day as "H:MM:SS", 24-hour.
+std::string LocalTimeText();
+
+class PosixServices : public Services {
+public:
+    std::string ExecutableFolder() override;
+    char PathSeparator() const override { return '/'; }
+    std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) override;
+    std::string TimeOfDayText() override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void ReportRunTimeError(const std::string& text) override;
+    void Pause(int milliseconds) override;
+};
+
+} // namespace sorvane

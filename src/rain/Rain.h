@@ -1,0 +1,83 @@
+// The rain: one state per image column, moved one step per frame, each falling column stamping
+// a character and each erasing column a black block straight into the screen window, shaped by
+// the current depth map. Images switch after a random number of frames with a colour flash.
+#pragma once
+
+#include "common/Random.h"
+#include "depth/DepthMap.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+inline constexpr int ColumnCount = 65536;
+inline constexpr int ChanceThreshold = 990;  // of 1000: a column starts when the draw is above
+inline constexpr int BudgetRange = 999;
+inline constexpr int FramePauseMilliseconds = 20;
+inline constexpr int FlashColours = 65536;
+inline constexpr int FirstGlyphCode = 32;
+inline constexpr int GlyphCodes = 200;
+inline constexpr float FontSizeDivisor = 64.0f;
+inline constexpr float FontSizeOffset = 4.0f;
+inline constexpr float DepthDivisor = 9.0f;
+inline constexpr double TwipsPerPixel = 15.0;
+inline constexpr int GlyphBkMode = 13; // neither mode: the one in force stays
+inline constexpr const char* EraserText = "##";
+
+inline constexpr std::int32_t Idle = -1;
+
+// Sees every stamp, load and flash; the headless renderer writes its trace from here.
+class RainObserver {
+public:
+    virtual ~RainObserver() = default;
+    virtual void ImageLoaded(const std::string& name, const DepthMap& map) = 0;
+    virtual void FrameStarted(long frame) = 0;
+    virtual void GlyphStamped(int column, int row, int x, int y, Colour colour, float points, int code) = 0;
+    virtual void EraserStamped(int column, int value, int x, int y, float points) = 0;
+    virtual void Flashed(Colour colour) = 0;
+};
+
+// Everything the rain keeps for the run.
+struct Rain {
+    Rain(Form1& form_, Services& services_, Random& random_, std::string image_folder)
+        : form(form_), services(services_), random(random_), ImageFolder(std::move(image_folder))
+    {
+    }
+
+    Form1& form;
+    Services& services;
+    Random& random;
+    std::string ImageFolder;
+    RainObserver* observer = nullptr;
+
+    std::vector<std::int32_t> DropRows = std::vector<std::int32_t>(ColumnCount, Idle);
+    DepthMap map;
+    double ColumnScale = 0.0;
+    double RowScale = 0.0;
+    int FrameBudget = 0;
+    int frame_counter = 0;
+    long frames_run = 0;
+};
+
+// The main loop: never returns; the program ends by ProgramEnd or RunTimeError unwinding it.
+[[noreturn]] void RunRain(Rain& rain);
+
+// The pieces of RunRain, for tests.
+void StartRain(Rain& rain);
+void BeginImageCycle(Rain& rain);
+// Runs one frame; returns true when it ended the image cycle with the flash.
+bool RunFrame(Rain& rain);
+void StampGlyph(Rain& rain, int column, int row);
+void StampEraser(Rain& rain, int column, int value);
+
+// What a gray level gives a stamp.
+Colour GlyphColour(int gray);
+float FontSizeFor(int gray);
+float DepthFor(int gray);
+// A stamp position in pixels: double precision, rounded to nearest with ties to even.
+int StampPosition(double index, double scale, double half_extent, float depth);
+
+} // namespace sorvane

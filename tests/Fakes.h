@@ -1,0 +1,139 @@
+// Test doubles: a window that records what the rain asks of it, and services with a listing, a
+// clock and messages held in memory.
+#pragma once
+
+#include "common/Ending.h"
+#include "depth/DepthMap.h"
+#include "platform/platform.h"
+#include "platform/posix/PosixServices.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvane::testing {
+
+struct Call {
+    Call(std::string what_, double value_ = 0, int x_ = 0, int y_ = 0, std::string text_ = {}, int mode_ = 0)
+        : what(std::move(what_)), value(value_), x(x_), y(y_), text(std::move(text_)), mode_in_force(mode_)
+    {
+    }
+    std::string what; // "show", "maximize", "fore", "size", "back", "mode", "text", "events"
+    double value;
+    int x;
+    int y;
+    std::string text;
+    int mode_in_force; // for "text": the background mode the device context had
+};
+
+class RecordingForm : public Form1 {
+public:
+    RecordingForm(int width_pixels, int height_pixels) : width_(width_pixels), height_(height_pixels) {}
+
+    std::vector<Call> calls;
+    std::function<void()> on_events; // runs inside DoEvents: a click throws from here
+
+    void Show() override { calls.push_back({"show"}); }
+    void Maximize() override { calls.push_back({"maximize"}); }
+    float Width() const override { return float(width_ * 15); }
+    float Height() const override { return float(height_ * 15); }
+    void SetForeColor(Colour colour) override { calls.push_back({"fore", double(colour)}); }
+    void SetFontSize(float points) override { calls.push_back({"size", points}); }
+    void SetBackColor(Colour colour) override { calls.push_back({"back", double(colour)}); }
+    bool SetBkMode(int mode) override
+    {
+        calls.push_back({"mode", double(mode)});
+        if (mode != Transparent && mode != Opaque)
+            return false;
+        mode_ = mode;
+        return true;
+    }
+    bool TextOutA(int x, int y, std::string_view text) override
+    {
+        calls.push_back({"text", 0, x, y, std::string(text), mode_});
+        return true;
+    }
+    void DoEvents() override
+    {
+        calls.push_back({"events"});
+        if (on_events)
+            on_events();
+    }
+
+    std::vector<Call> Texts() const
+    {
+        std::vector<Call> texts;
+        for (const auto& call : calls)
+            if (call.what == "text")
+                texts.push_back(call);
+        return texts;
+    }
+
+private:
+    int width_;
+    int height_;
+    int mode_ = Transparent;
+};
+
+class FakeServices : public Services {
+public:
+    std::string executable_folder = "/opt/sorvane";
+    char separator = '/';
+    bool folder_exists = true;
+    std::vector<FolderEntry> entries;
+    std::deque<std::string> times;   // one per TimeOfDayText call; the last one repeats
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+    std::vector<std::string> errors;
+    int pauses = 0;
+    int pause_limit = 0;             // end the program after this many pauses (0: never)
+
+    std::string ExecutableFolder() override { return executable_folder; }
+    char PathSeparator() const override { return separator; }
+    std::unique_ptr<DirectorySearch> SearchImages(const std::string&) override
+    {
+        return folder_exists ? SearchListing(entries) : nullptr;
+    }
+    std::string TimeOfDayText() override
+    {
+        if (times.empty())
+            return "12:00:00";
+        std::string time = times.front();
+        if (times.size() > 1)
+            times.pop_front();
+        return time;
+    }
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        messages.push_back(text);
+        captions.push_back(caption);
+    }
+    void ReportRunTimeError(const std::string& text) override { errors.push_back(text); }
+    void Pause(int) override
+    {
+        if (++pauses == pause_limit)
+            throw ProgramEnd{ExitClean};
+    }
+
+    void AddFiles(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "img%03d.bmp", i);
+            entries.push_back({name, true});
+        }
+    }
+};
+
+// A map of the given size whose gray levels are all `gray`.
+inline DepthMap FlatMap(int width, int height, int gray)
+{
+    DepthMap map;
+    map.Width = width;
+    map.Height = height;
+    map.Pixels.assign(std::size_t(width) * height, std::uint8_t(gray));
+    return map;
+}
+
+} // namespace sorvane::testing

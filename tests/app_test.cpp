@@ -1,0 +1,115 @@
+// Start-up: the image folder, how the program ends, and the screen-saver switches.
+#include "Fakes.h"
+
+#include "app/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sorvane {
+namespace {
+
+using testing::FakeServices;
+using testing::RecordingForm;
+
+TEST(InitImageFolder, AppendsTheFolderNameAndKeepsARootsDoubleSeparator)
+{
+    FakeServices services;
+    services.executable_folder = "/usr/lib/sorvane";
+    EXPECT_EQ(InitImageFolder(services), "/usr/lib/sorvane/SorvaneBMP");
+    services.executable_folder = "C:\\";
+    services.separator = '\\';
+    EXPECT_EQ(InitImageFolder(services), "C:\\\\SorvaneBMP");
+    services.executable_folder = "C:\\Windows\\System32";
+    EXPECT_EQ(InitImageFolder(services), "C:\\Windows\\System32\\SorvaneBMP");
+}
+
+class MainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = ::testing::TempDir() + "sorvane-main-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+        std::filesystem::create_directories(folder + "/SorvaneBMP");
+        services.executable_folder = folder;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(folder + "/SorvaneBMP/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        services.entries.push_back({name, true});
+    }
+
+    std::string folder;
+    FakeServices services;
+    RecordingForm form{320, 200};
+};
+
+TEST_F(MainTest, AClickEndsCleanlyAtTheNextEventProcessing)
+{
+    Write("sphere.bmp", MakeSampleImages().front().bmp);
+    int events = 0;
+    form.on_events = [&] {
+        if (++events == 2)
+            throw ProgramEnd{0};
+    };
+    EXPECT_EQ(Main(form, services), 0);
+    // The click came during the first frame: it ends at that frame's event processing, before
+    // its pause and before any further drawing.
+    EXPECT_EQ(services.pauses, 0);
+    EXPECT_EQ(form.calls.back().what, "events");
+    EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(MainTest, NoImagesShowsTheMessageAndEndsNonZero)
+{
+    EXPECT_NE(Main(form, services), 0);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages[0].find(folder + "/SorvaneBMP and place"), std::string::npos);
+}
+
+TEST_F(MainTest, ABadImageIsARunTimeErrorWithExitCodeOne)
+{
+    Write("broken.bmp", {'B', 'M', 1, 2, 3});
+    EXPECT_EQ(Main(form, services), 1);
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_NE(services.errors[0].find("broken.bmp"), std::string::npos);
+    EXPECT_NE(services.errors[0].find("too short"), std::string::npos);
+}
+
+TEST(ParseSwitches, ReadsTheFormsTheSystemPasses)
+{
+    struct Case {
+        const char* line;
+        SaverMode mode;
+        std::uintptr_t window;
+    } cases[] = {
+        {"", SaverMode::Show, 0},
+        {"/s", SaverMode::Show, 0},
+        {"-S", SaverMode::Show, 0},
+        {"  /s  ", SaverMode::Show, 0},
+        {"/c", SaverMode::Configure, 0},
+        {"/C:1234", SaverMode::Configure, 1234},
+        {"-c 5678", SaverMode::Configure, 5678},
+        {"/p 1234", SaverMode::Preview, 1234},
+        {"/P:987654", SaverMode::Preview, 987654},
+        {"-p   42", SaverMode::Preview, 42},
+        {"/p", SaverMode::Show, 0},
+        {"/p abc", SaverMode::Show, 0},
+        {"/p 99999999999999999999999", SaverMode::Show, 0},
+        {"/x", SaverMode::Show, 0},
+        {"/settings", SaverMode::Show, 0},
+        {"hello", SaverMode::Show, 0},
+    };
+    for (const auto& c : cases) {
+        Switches switches = ParseSwitches(c.line);
+        EXPECT_EQ(switches.mode, c.mode) << '"' << c.line << '"';
+        EXPECT_EQ(switches.window, c.window) << '"' << c.line << '"';
+    }
+}
+
+} // namespace
+} // namespace sorvane

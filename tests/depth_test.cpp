@@ -1,0 +1,225 @@
+// The picker and the loader.
+#include "Fakes.h"
+
+#include "depth/DepthMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace sorvane {
+namespace {
+
+using testing::FakeServices;
+
+std::string Pick(FakeServices& services, Random& random) { return PickImageFile("/images", services, random); }
+
+TEST(ReadClock, TakesLeadingHourDigitsAndTheTwoCharactersAfterTheLastColon)
+{
+    struct Case {
+        const char* text;
+        int hours;
+        int seconds;
+    } cases[] = {
+        {"9:05:59", 9, 59}, {"21:05:08", 21, 8}, {"0:10:30", 0, 30}, {"12:34:00", 12, 0},
+        {"07:15:42 PM", 7, 42}, {"", 0, 0}, {"noon", 0, 0}, {"9:x", 9, 0}, {"99999999999:1", 1000000, 1},
+    };
+    for (const auto& c : cases) {
+        ClockReading reading = ReadClock(c.text);
+        EXPECT_EQ(reading.hours, c.hours) << c.text;
+        EXPECT_EQ(reading.seconds, c.seconds) << c.text;
+    }
+}
+
+TEST(PickImageFile, ChoosesBySecondWithDoublePrecisionDivisions)
+{
+    struct Case {
+        int files;
+        const char* time;
+        int index;
+    } cases[] = {
+        {1, "10:00:59", 0}, {7, "10:00:59", 6}, {7, "10:00:08", 0}, {58, "10:00:30", 28},
+        {100, "10:00:59", 98},
+    };
+    for (const auto& c : cases) {
+        FakeServices services;
+        services.AddFiles(c.files);
+        services.times = {c.time};
+        Random random;
+        EXPECT_EQ(Pick(services, random), services.entries[c.index].name) << c.files << " at " << c.time;
+    }
+}
+
+TEST(PickImageFile, ReseedsFromHourTimesSecond)
+{
+    struct Case {
+        const char* time;
+        std::int64_t seed;
+    } cases[] = {{"0:12:34", 0}, {"9:12:00", 0}, {"9:12:07", 63}, {"23:59:59", 23 * 59}};
+    for (const auto& c : cases) {
+        FakeServices services;
+        services.AddFiles(1);
+        services.times = {c.time};
+        Random random(12345);
+        random.Next();
+        Pick(services, random);
+        Random expected(c.seed);
+        EXPECT_EQ(random.Next(), expected.Next()) << c.time;
+    }
+}
+
+TEST(PickImageFile, PassesOverDotNamesAndFoldersWhereverTheyStand)
+{
+    FakeServices services;
+    services.entries = {{".a.bmp", true}, {".b.bmp", true}, {".c.bmp", true}, {"a.bmp", true},
+                        {"b.bmp", false}, {"c.bmp", true}, {"d.bmp", false}, {"e.bmp", true}};
+    // Three candidates: a, c, e. Second 59 chooses the last, second 0 the first.
+    const std::pair<const char*, const char*> cases[] = {
+        {"1:00:59", "e.bmp"}, {"1:00:00", "a.bmp"}, {"1:00:25", "c.bmp"}};
+    for (const auto& [time, expected] : cases) {
+        services.times = {time};
+        Random random;
+        EXPECT_EQ(Pick(services, random), expected) << time;
+    }
+}
+
+TEST(PickImageFile, ShowsTheMessageAndEndsWhenNothingCanBeChosen)
+{
+    std::vector<std::vector<FolderEntry>> listings = {
+        {},                                   // empty folder
+        {{".hidden.bmp", true}},              // only dot files
+        {{"x.bmp", false}, {".y.bmp", true}}, // only a folder and a dot file
+    };
+    for (std::size_t missing = 0; missing < 2; ++missing) {
+        for (const auto& listing : listings) {
+            FakeServices services;
+            services.folder_exists = missing == 0;
+            services.entries = listing;
+            Random random;
+            try {
+                Pick(services, random);
+                FAIL() << "picked from a folder with no images";
+            } catch (const ProgramEnd& end) {
+                EXPECT_NE(end.exit_code, 0);
+            }
+            ASSERT_EQ(services.messages.size(), 1u);
+            EXPECT_EQ(services.captions[0], "Sorvane");
+            EXPECT_EQ(services.messages[0],
+                      "No images found, please create folder /images and place at least one stereographic "
+                      "grayscale image in 24 bit color bmp format. must be square ie.. 256X256 pixels");
+        }
+    }
+}
+
+TEST(PickImageFile, StaysOnTheLastFileWhenTheClockReadsPastFiftyNine)
+{
+    FakeServices services;
+    services.AddFiles(3);
+    services.times = {"1:00:99"};
+    Random random;
+    EXPECT_EQ(Pick(services, random), "img002.bmp");
+}
+
+// A BMP with the given header size fields and raw pixel bytes after the 54-byte header.
+std::vector<std::uint8_t> RawBmp(int width, int height, std::vector<std::uint8_t> data)
+{
+    std::vector<std::uint8_t> bytes(54, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    bytes[18] = std::uint8_t(width & 0xFF);
+    bytes[19] = std::uint8_t((width >> 8) & 0xFF);
+    bytes[22] = std::uint8_t(height & 0xFF);
+    bytes[23] = std::uint8_t((height >> 8) & 0xFF);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+TEST(LoadDepthMap, ReadsA256SquareImage)
+{
+    std::vector<std::uint8_t> gray(256 * 256);
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        gray[i] = std::uint8_t(i * 7);
+    auto bmp = EncodeGrayBmp(256, 256, gray);
+    ASSERT_EQ(bmp.size(), 196662u);
+    // Make the pixel stored first (bottom left of the picture) distinct.
+    bmp[54] = 10, bmp[55] = 20, bmp[56] = 31;
+
+    DepthMap map = LoadDepthMapFromMemory(bmp, "test.bmp");
+    EXPECT_EQ(map.Width, 256);
+    EXPECT_EQ(map.Height, 256);
+    ASSERT_EQ(map.Pixels.size(), 65536u);
+    EXPECT_EQ(map.Pixels[255 * 256 + 255], 20); // floor((10 + 20 + 31) / 3)
+    // Upright, mirrored left to right: row 0, column 0 is the top right pixel of the picture.
+    EXPECT_EQ(map.Pixels[0], gray[255]);
+    EXPECT_EQ(map.Pixels[3 * 256 + 5], gray[3 * 256 + 250]);
+}
+
+TEST(LoadDepthMap, TakesGroupsInReverseOrder)
+{
+    DepthMap map = LoadDepthMapFromMemory(RawBmp(2, 1, {0, 0, 0, 255, 255, 255}), "two.bmp");
+    EXPECT_EQ(map.Pixels, (std::vector<std::uint8_t>{255, 0}));
+}
+
+TEST(LoadDepthMap, LoadsA255WideImageWithItsPadding)
+{
+    std::vector<std::uint8_t> gray(255 * 4, 100);
+    DepthMap map = LoadDepthMapFromMemory(EncodeGrayBmp(255, 4, gray), "wide.bmp");
+    EXPECT_EQ(map.Width, 255);
+    EXPECT_EQ(map.Height, 4);
+    EXPECT_EQ(map.Pixels.size(), 256u * 4);
+}
+
+TEST(LoadDepthMap, RefusesBadFilesNamingFileAndReason)
+{
+    auto square = EncodeGrayBmp(256, 256, std::vector<std::uint8_t>(256 * 256, 9));
+    auto two_extra = square;
+    two_extra.push_back(0);
+    two_extra.push_back(0);
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "too short"},
+        {"header only partly there", std::vector<std::uint8_t>(24, 0), "too short"},
+        {"cut short of 54 bytes", std::vector<std::uint8_t>(53, 0), "too short"},
+        {"two extra bytes", two_extra, "not a whole number of 3-byte pixels"},
+        {"width high byte 128", RawBmp(0x8000, 1, {1, 2, 3}), "width field is too large"},
+        {"top-down height", RawBmp(1, 0xFFFF, {1, 2, 3}), "height field is too large"},
+        {"width 0", RawBmp(0, 1, {1, 2, 3}), "width is 0"},
+        {"height 0", RawBmp(1, 0, {1, 2, 3}), "height is 0"},
+        {"fewer levels than width x height", RawBmp(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}), "fewer than 2 x 2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadDepthMapFromMemory(c.bytes, "bad.bmp");
+            ADD_FAILURE() << c.label << " loaded";
+        } catch (const RunTimeError& error) {
+            std::string message = error.what();
+            EXPECT_NE(message.find("bad.bmp"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << c.label << ": " << message;
+        }
+    }
+}
+
+TEST(LoadDepthMap, ReadsFilesAndRefusesMissingOnes)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("sorvane-loader-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto& sample : MakeSampleImages()) {
+        std::ofstream(dir / sample.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(sample.bmp.data()), std::streamsize(sample.bmp.size()));
+        DepthMap map = LoadDepthMap((dir / sample.name).string());
+        EXPECT_EQ(map.Width, 256) << sample.name;
+        EXPECT_EQ(map.Pixels.size(), 65536u) << sample.name;
+    }
+    EXPECT_THROW(LoadDepthMap((dir / "missing.bmp").string()), RunTimeError);
+    EXPECT_THROW(LoadDepthMap(dir.string()), RunTimeError); // a folder is no image
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace sorvane
