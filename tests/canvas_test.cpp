@@ -1,0 +1,350 @@
+// Tests of the software device context: text drawing, background modes, clipping, the record of
+// changed areas, resizing, and the font lookup.
+#include "platform/canvas/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x0000FF00;
+constexpr std::uint32_t kBlack = 0x00000000;
+
+const std::string& FontFile()
+{
+    static const std::string file = FindRainFontFile();
+    return file;
+}
+
+struct Bounds {
+    int left = INT_MAX;
+    int top = INT_MAX;
+    int right = INT_MIN;  // exclusive
+    int bottom = INT_MIN; // exclusive
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+Bounds BoundsOfPixelsNot(const std::vector<std::uint32_t>& pixels, int width, std::uint32_t value)
+{
+    Bounds bounds;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] != value) {
+            const int x = static_cast<int>(i % width);
+            const int y = static_cast<int>(i / width);
+            bounds.left = std::min(bounds.left, x);
+            bounds.top = std::min(bounds.top, y);
+            bounds.right = std::max(bounds.right, x + 1);
+            bounds.bottom = std::max(bounds.bottom, y + 1);
+        }
+    }
+    return bounds;
+}
+
+std::vector<std::uint32_t> Snapshot(const Canvas& canvas)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            pixels.push_back(canvas.PixelAt(x, y));
+        }
+    }
+    return pixels;
+}
+
+// The cell an opaque black "##" wipes out of a green area drawn at (x, y).
+Bounds OpaqueCell(float points, int x, int y, std::vector<std::uint32_t>* after = nullptr)
+{
+    constexpr int width = 120;
+    constexpr int height = 80;
+    std::vector<std::uint32_t> pixels(width * height, kGreen);
+    Canvas canvas(FontFile());
+    canvas.AttachPixels(pixels.data(), width, height, width * 4);
+    canvas.SetFontSize(points);
+    EXPECT_TRUE(canvas.SetBkMode(Opaque));
+    EXPECT_TRUE(canvas.TextOut(x, y, "##"));
+    if (after != nullptr) {
+        *after = pixels;
+    }
+    return BoundsOfPixelsNot(pixels, width, kGreen);
+}
+
+TEST(CanvasTest, StartsBlackTransparentAtSmallSize)
+{
+    Canvas canvas(FontFile());
+    EXPECT_EQ(canvas.BkMode(), Transparent);
+    EXPECT_EQ(canvas.Background(), Rgb(0, 0, 0));
+    EXPECT_FLOAT_EQ(canvas.FontSize(), 6.75F);
+    EXPECT_EQ(canvas.Width(), 0);
+    EXPECT_TRUE(canvas.TextOut(0, 0, "A"));
+}
+
+TEST(CanvasTest, TextDrawsInTextColourInsideItsCell)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(120, 80);
+    canvas.SetTextColour(Rgb(0x20, 0x80, 0xF0));
+    ASSERT_TRUE(canvas.TextOut(30, 20, "M"));
+
+    const std::vector<std::uint32_t> pixels = Snapshot(canvas);
+    const Bounds ink = BoundsOfPixelsNot(pixels, canvas.Width(), kBlack);
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x002080F0U), 0);
+    EXPECT_GE(ink.left, 30);
+    EXPECT_GE(ink.top, 20);
+    EXPECT_LT(ink.right, 30 + 16);
+    EXPECT_LT(ink.bottom, 20 + 16);
+}
+
+TEST(CanvasTest, OpaqueModeFillsTheCellFirst)
+{
+    std::vector<std::uint32_t> after;
+    const Bounds cell = OpaqueCell(6.75F, 10, 7, &after);
+    EXPECT_EQ(cell.left, 10);
+    EXPECT_EQ(cell.top, 7);
+    EXPECT_GE(cell.Height(), 8);
+    EXPECT_LE(cell.Height(), 14);
+    EXPECT_GE(cell.Width(), 8);
+    for (int y = cell.top; y < cell.bottom; ++y) {
+        for (int x = cell.left; x < cell.right; ++x) {
+            EXPECT_EQ(after[y * 120 + x], kBlack) << "at " << x << ", " << y;
+        }
+    }
+}
+
+TEST(CanvasTest, TransparentModeLeavesTheSurroundings)
+{
+    const Bounds cell = OpaqueCell(6.75F, 10, 7);
+    std::vector<std::uint32_t> pixels(120 * 80, kGreen);
+    Canvas canvas(FontFile());
+    canvas.AttachPixels(pixels.data(), 120, 80, 120 * 4);
+    canvas.SetTextColour(Rgb(255, 255, 255));
+    ASSERT_TRUE(canvas.TextOut(10, 7, "##"));
+
+    const Bounds ink = BoundsOfPixelsNot(pixels, 120, kGreen);
+    EXPECT_GE(ink.left, cell.left);
+    EXPECT_GE(ink.top, cell.top);
+    EXPECT_LE(ink.right, cell.right);
+    EXPECT_LE(ink.bottom, cell.bottom);
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x00FFFFFFU), 0);
+    const auto inside = static_cast<long>(cell.Width()) * cell.Height();
+    const long untouched = std::count(pixels.begin(), pixels.end(), kGreen);
+    EXPECT_GT(untouched, 120 * 80 - inside); // some of the cell is still green
+}
+
+TEST(CanvasTest, RefusedModeChangesNothing)
+{
+    Canvas canvas(FontFile());
+    EXPECT_TRUE(canvas.SetBkMode(Opaque));
+    EXPECT_FALSE(canvas.SetBkMode(13));
+    EXPECT_FALSE(canvas.SetBkMode(0));
+    EXPECT_EQ(canvas.BkMode(), Opaque);
+    canvas.SetTextColour(Rgb(1, 2, 3));
+    canvas.SetFontSize(5.0F);
+    canvas.SetBackground(Rgb(4, 5, 6));
+    EXPECT_EQ(canvas.BkMode(), Opaque);
+    EXPECT_TRUE(canvas.SetBkMode(Transparent));
+    EXPECT_EQ(canvas.BkMode(), Transparent);
+}
+
+TEST(CanvasTest, BackgroundFillsEverythingAndMarksItAllChanged)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(150, 70);
+    canvas.SetTextColour(Rgb(255, 255, 255));
+    canvas.TextOut(5, 5, "Sorvane");
+    canvas.TakeDirty();
+
+    canvas.SetBackground(Rgb(0x01, 0x02, 0x03));
+    const std::vector<std::uint32_t> pixels = Snapshot(canvas);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00010203U), 150 * 70);
+    EXPECT_EQ(canvas.Background(), Rgb(0x01, 0x02, 0x03));
+
+    long covered = 0;
+    for (const DirtyRect& rect : canvas.TakeDirty()) {
+        covered += static_cast<long>(rect.width) * rect.height;
+    }
+    EXPECT_EQ(covered, 150 * 70);
+    EXPECT_TRUE(canvas.TakeDirty().empty());
+}
+
+TEST(CanvasTest, BiggerSizeMakesTallerCell)
+{
+    const Bounds smallest = OpaqueCell(4.015625F, 0, 0);
+    const Bounds small = OpaqueCell(6.75F, 0, 0);
+    const Bounds large = OpaqueCell(8.0F, 0, 0);
+    const Bounds huge = OpaqueCell(20.0F, 0, 0);
+    EXPECT_LT(smallest.Height(), small.Height());
+    EXPECT_LT(small.Height(), large.Height());
+    EXPECT_LT(large.Height(), huge.Height());
+    EXPECT_LT(large.Width(), huge.Width());
+}
+
+TEST(CanvasTest, TextFarOffTheCanvasIsClipped)
+{
+    constexpr int width = 64;
+    constexpr int height = 48;
+    constexpr int pitch = width + 7;
+    constexpr std::uint32_t kGuard = 0x00ABCDEF;
+    std::vector<std::uint32_t> memory(pitch * (height + 2), kGuard);
+    Canvas canvas(FontFile());
+    canvas.AttachPixels(memory.data() + pitch, width, height, pitch * 4);
+    canvas.SetBackground(Rgb(0, 0, 255));
+    canvas.SetTextColour(Rgb(255, 255, 255));
+    canvas.SetFontSize(20.0F);
+    canvas.TextOut(-3, -3, "##");
+    bool corner_inked = false;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            corner_inked = corner_inked || canvas.PixelAt(x, y) != 0x000000FFU;
+        }
+    }
+    EXPECT_TRUE(corner_inked) << "text at (-3, -3) reaches the corner";
+    canvas.SetBkMode(Opaque);
+
+    std::string every_byte;
+    for (int byte = 32; byte < 256; ++byte) {
+        every_byte.push_back(static_cast<char>(byte));
+    }
+    const int places[][2] = {{-242, 10},     {10, 3000},         {-3, -3},           {60, 44},
+                             {-5000, -5000}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {30, -8}};
+    for (const float points : {4.015625F, 8.0F, 72.0F}) {
+        canvas.SetFontSize(points);
+        for (const auto& place : places) {
+            EXPECT_TRUE(canvas.TextOut(place[0], place[1], every_byte));
+        }
+    }
+    for (int y = 0; y < height + 2; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const bool outside = y == 0 || y == height + 1 || x >= width;
+            if (outside) {
+                ASSERT_EQ(memory[y * pitch + x], kGuard) << "at " << x << ", " << y - 1;
+            }
+        }
+    }
+}
+
+TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(300, 200);
+    canvas.TakeDirty();
+    EXPECT_TRUE(canvas.TakeDirty().empty());
+
+    canvas.SetTextColour(Rgb(255, 255, 255));
+    canvas.SetFontSize(20.0F);
+    canvas.TextOut(58, 120, "W");
+    const std::vector<std::uint32_t> pixels = Snapshot(canvas);
+    const std::vector<DirtyRect> rects = canvas.TakeDirty();
+    ASSERT_FALSE(rects.empty());
+
+    long area = 0;
+    for (const DirtyRect& rect : rects) {
+        EXPECT_GE(rect.x, 0);
+        EXPECT_GE(rect.y, 0);
+        EXPECT_LE(rect.x + rect.width, 300);
+        EXPECT_LE(rect.y + rect.height, 200);
+        area += static_cast<long>(rect.width) * rect.height;
+    }
+    EXPECT_LE(area, 4 * 64 * 64);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (pixels[y * 300 + x] == kBlack) {
+                continue;
+            }
+            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const DirtyRect& r) {
+                return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+            });
+            ASSERT_TRUE(covered) << "changed pixel " << x << ", " << y << " is not reported";
+        }
+    }
+    EXPECT_TRUE(canvas.TakeDirty().empty());
+
+    canvas.MarkAllDirty();
+    const std::vector<DirtyRect> all = canvas.TakeDirty();
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_EQ(all[0].width, 300);
+    EXPECT_EQ(all[0].height, 200);
+}
+
+TEST(CanvasTest, ResizeKeepsWhatStillFits)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(50, 40);
+    canvas.SetBackground(Rgb(0, 0, 200));
+    canvas.SetTextColour(Rgb(255, 255, 0));
+    canvas.TextOut(4, 4, "Hi");
+    const std::vector<std::uint32_t> before = Snapshot(canvas);
+
+    canvas.Resize(80, 60);
+    ASSERT_EQ(canvas.Width(), 80);
+    ASSERT_EQ(canvas.PitchBytes(), 80 * 4);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const std::uint32_t expected = x < 50 && y < 40 ? before[y * 50 + x] : 0x000000C8U;
+            ASSERT_EQ(canvas.PixelAt(x, y), expected) << "at " << x << ", " << y;
+        }
+    }
+    canvas.Resize(20, 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            ASSERT_EQ(canvas.PixelAt(x, y), before[y * 50 + x]);
+        }
+    }
+}
+
+TEST(CanvasTest, EuroSignIsNotTheMissingGlyph)
+{
+    auto draw = [](const char* text) {
+        Canvas canvas(FontFile());
+        canvas.Resize(40, 30);
+        canvas.SetTextColour(Rgb(255, 255, 255));
+        canvas.SetFontSize(16.0F);
+        canvas.TextOut(2, 2, text);
+        return Snapshot(canvas);
+    };
+    const std::vector<std::uint32_t> euro = draw("\x80");
+    EXPECT_NE(std::count(euro.begin(), euro.end(), kBlack), 40 * 30);
+    EXPECT_NE(euro, draw("\x81"));
+}
+
+TEST(CanvasTest, UnreadableFontFileIsNamed)
+{
+    try {
+        Canvas canvas("/nonexistent/font.ttf");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/nonexistent/font.ttf"), std::string::npos);
+    }
+}
+
+TEST(FontLookupDeathTest, NoFontsMeansAClearError)
+{
+    // A fresh process, so that fontconfig reads the configuration named here on its first call.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string config = testing::TempDir() + "sorvane_no_fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            try {
+                FindRainFontFile();
+            } catch (const std::runtime_error& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                std::exit(3);
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "no font found: install a sans-serif font");
+}
+
+} // namespace
+} // namespace sorvane
