@@ -11,6 +11,9 @@ namespace sorvane {
 namespace {
 
 constexpr int Size = 256;
+// The rain scales rows like columns, so on a screen wider than it is high only the upper part
+// of a square map is seen (the top 56% on a 16:9 screen). The samples centre what matters there.
+constexpr double CentreY = 76.0;
 constexpr double Pi = 3.14159265358979323846;
 
 using Gray = std::vector<std::uint8_t>;
@@ -22,7 +25,7 @@ Gray Sphere()
     Gray gray(Size * Size);
     for (int y = 0; y < Size; ++y) {
         for (int x = 0; x < Size; ++x) {
-            double dx = (x - 127.5) / 110.0, dy = (y - 127.5) / 110.0;
+            double dx = (x - 127.5) / 74.0, dy = (y - CentreY) / 74.0;
             double r2 = dx * dx + dy * dy;
             gray[y * Size + x] = r2 < 1.0 ? Level(40.0 + 215.0 * std::sqrt(1.0 - r2)) : 0;
         }
@@ -35,9 +38,9 @@ Gray Ripple()
     Gray gray(Size * Size);
     for (int y = 0; y < Size; ++y) {
         for (int x = 0; x < Size; ++x) {
-            double r = std::hypot(x - 127.5, y - 127.5);
-            double wave = 0.5 + 0.5 * std::cos(r / 128.0 * 5.0 * 2.0 * Pi);
-            gray[y * Size + x] = Level(255.0 * wave * std::exp(-r / 110.0));
+            double r = std::hypot(x - 127.5, y - CentreY);
+            double wave = 0.5 + 0.5 * std::cos(r / 128.0 * 6.0 * 2.0 * Pi);
+            gray[y * Size + x] = Level(255.0 * wave * std::exp(-r / 90.0));
         }
     }
     return gray;
@@ -61,10 +64,10 @@ constexpr std::array<Letter, 7> Letters{{
 Gray Word()
 {
     const std::string_view word = "SORVANE";
-    constexpr int Dot = 6;                 // pixels per font dot
+    constexpr int Dot = 5;                 // pixels per font dot
     constexpr int Pitch = 6 * Dot;         // a letter and its gap
     const int left = (Size - (int(word.size()) * Pitch - Dot)) / 2;
-    const int top = (Size - 7 * Dot) / 2;
+    const int top = int(CentreY) - 7 * Dot / 2;
 
     Gray flat(Size * Size, 0);
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -95,7 +98,7 @@ Gray Word()
                 }
             // The rain shows a map mirrored left to right, so the word is stored mirrored to
             // read the right way round on screen.
-            gray[y * Size + (Size - 1 - x)] = Level(30.0 + 225.0 * sum / (255.0 * n));
+            gray[y * Size + (Size - 1 - x)] = Level(30.0 + 160.0 * sum / (255.0 * n));
         }
     }
     return gray;

@@ -1,0 +1,24 @@
+// Which window the Linux saver draws into: its own full-screen window, or one a host hands it.
+// xscreensaver passes the window in XSCREENSAVER_WINDOW (hex "0x..." or decimal), or asks for
+// "-window-id ID" or "-root" (that variable, else the root window). Other arguments are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+struct HostWindowRequest {
+    bool root = false;                        // -root without XSCREENSAVER_WINDOW
+    std::optional<std::uintptr_t> window_id;  // a window to draw into
+    std::string error;                        // a window id that does not read as one
+};
+
+// A window id in hex ("0x2a00007") or decimal; nullopt when the text is not one.
+std::optional<std::uintptr_t> ParseWindowId(const std::string& text);
+
+HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments, const char* xscreensaver_window);
+
+} // namespace sorvane

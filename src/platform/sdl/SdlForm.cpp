@@ -1,0 +1,180 @@
+#include "platform/sdl/SdlForm.h"
+
+#include "common/Ending.h"
+#include "rain/Rain.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw RunTimeError(what + ": " + SDL_GetError());
+}
+
+// The bounds of the display under the pointer, so that the saver covers the screen the user
+// is looking at.
+SDL_Rect PointerDisplayBounds()
+{
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point pointer{x, y};
+    SDL_Rect first{0, 0, 640, 480};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0)
+            continue;
+        if (SDL_PointInRect(&pointer, &bounds))
+            return bounds;
+        if (display == 0)
+            first = bounds;
+    }
+    return first;
+}
+
+} // namespace
+
+SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
+    : canvas_(font_file), host_window_(host_window)
+{
+}
+
+SdlForm::~SdlForm()
+{
+    // The surface belongs to the window; the canvas must not draw into it once it is gone.
+    if (cursor_)
+        SDL_FreeCursor(cursor_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlForm::Show()
+{
+    if (window_)
+        return;
+    // The rain paces itself; the compositor must not be asked to wait for vertical blanks, and
+    // a screen saver must not be kept from starting by its own inhibit of the screen saver.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        Fail("cannot open the display");
+
+    if (host_window_) {
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_window_));
+        if (!window_)
+            Fail("cannot draw into window " + std::to_string(host_window_));
+    } else {
+        // Placed over the display already, so that it covers it even where no window manager
+        // carries out the full-screen request.
+        SDL_Rect bounds = PointerDisplayBounds();
+        window_ = SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                       SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+        if (!window_)
+            Fail("cannot open the screen window");
+        // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
+        std::uint8_t bits[32] = {};
+        cursor_ = SDL_CreateCursor(bits, bits, 16, 16, 0, 0);
+        if (cursor_)
+            SDL_SetCursor(cursor_);
+    }
+    AttachSurface();
+}
+
+void SdlForm::Maximize()
+{
+    if (!host_window_)
+        SDL_MaximizeWindow(window_);
+}
+
+float SdlForm::Width() const { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
+
+float SdlForm::Height() const { return static_cast<float>(canvas_.Height() * TwipsPerPixel); }
+
+void SdlForm::AttachSurface()
+{
+    // Keep what is drawn: getting the surface again after a size change frees the old one.
+    int old_width = canvas_.Width(), old_height = canvas_.Height();
+    std::vector<std::uint32_t> old_pixels;
+    if (surface_) {
+        old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
+        for (int y = 0; y < old_height; ++y)
+            std::memcpy(&old_pixels[std::size_t(y) * old_width],
+                        reinterpret_cast<const std::uint8_t*>(canvas_.Pixels()) + std::size_t(y) * canvas_.PitchBytes(),
+                        std::size_t(old_width) * 4);
+    }
+
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_)
+        Fail("cannot draw into the screen window");
+    if (surface_->format->format != SDL_PIXELFORMAT_RGB888 && surface_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        throw RunTimeError(std::string("the display's pixel format ") +
+                           SDL_GetPixelFormatName(surface_->format->format) + " is not supported (32-bit RGB needed)");
+    auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);
+    const std::uint32_t background = 0xFF000000u | static_cast<std::uint32_t>(RedOf(canvas_.Background())) << 16 |
+                                     static_cast<std::uint32_t>(GreenOf(canvas_.Background())) << 8 |
+                                     static_cast<std::uint32_t>(BlueOf(canvas_.Background()));
+    for (int y = 0; y < surface_->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + std::size_t(y) * surface_->pitch);
+        for (int x = 0; x < surface_->w; ++x)
+            row[x] = (y < old_height && x < old_width) ? old_pixels[std::size_t(y) * old_width + x] : background;
+    }
+    canvas_.AttachPixels(pixels, surface_->w, surface_->h, surface_->pitch);
+    canvas_.MarkAllDirty();
+}
+
+void SdlForm::Present()
+{
+    std::vector<DirtyRect> dirty = canvas_.TakeDirty();
+    if (dirty.empty())
+        return;
+    static_assert(sizeof(DirtyRect) == sizeof(SDL_Rect));
+    SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(dirty.data()), int(dirty.size()));
+    ++presents_;
+}
+
+void SdlForm::DoEvents()
+{
+    Present();
+    bool end = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_QUIT: // also what SIGTERM and SIGINT become
+            end = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                end = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                AttachSurface();
+                Present();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                canvas_.MarkAllDirty();
+                Present();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (end)
+        throw ProgramEnd{ExitClean};
+}
+
+void SdlServices::ShowMessage(const std::string& text, const std::string& caption)
+{
+    PosixServices::ShowMessage(text, caption);
+    // Without a display the message on stderr is all there is.
+    SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), nullptr);
+}
+
+} // namespace sorvane

@@ -1,0 +1,50 @@
+// The Linux saver's entry: finds the font, picks the window to draw into and runs the program.
+#include "app/Main.h"
+#include "common/Ending.h"
+#include "platform/sdl/HostWindow.h"
+#include "platform/sdl/SdlForm.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// The root window of the default display, for "-root" outside xscreensaver.
+std::uintptr_t FindRootWindow()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    std::uintptr_t root = DefaultRootWindow(display);
+    XCloseDisplay(display);
+    return root;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    sorvane::SdlServices services;
+    sorvane::HostWindowRequest request = sorvane::ReadHostWindowRequest(
+        std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+    if (!request.error.empty()) {
+        services.ReportRunTimeError(request.error);
+        return sorvane::ExitRunTimeError;
+    }
+    std::uintptr_t host_window = request.window_id.value_or(0);
+    if (request.root && !(host_window = FindRootWindow())) {
+        services.ReportRunTimeError("cannot open the display to find its root window");
+        return sorvane::ExitRunTimeError;
+    }
+
+    try {
+        sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
+        return sorvane::Main(form, services);
+    } catch (const std::exception& error) {
+        // Failures before the rain starts: no font, no display.
+        services.ReportRunTimeError(error.what());
+        return sorvane::ExitRunTimeError;
+    }
+}
