@@ -1,0 +1,100 @@
+// The Win32 services.
+#include "platform/win32/Win32Services.h"
+
+#include "depth/DepthMap.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+class FindFileSearch : public DirectorySearch {
+public:
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), data_(first) {}
+    ~FindFileSearch() override { FindClose(handle_); }
+    FindFileSearch(const FindFileSearch&) = delete;
+    FindFileSearch& operator=(const FindFileSearch&) = delete;
+
+    std::string_view Name() const override { return data_.cFileName; }
+    bool IsFile() const override { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0; }
+    bool Next() override
+    {
+        // The search stays on its entry when there is no next one.
+        WIN32_FIND_DATAA next;
+        if (!FindNextFileA(handle_, &next))
+            return false;
+        data_ = next;
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+    WIN32_FIND_DATAA data_;
+};
+
+} // namespace
+
+std::string FolderOfModulePath(std::string_view path)
+{
+    std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string_view::npos)
+        return ".";
+    std::string_view folder = path.substr(0, slash);
+    if (folder.empty() || (folder.size() == 2 && folder[1] == ':'))
+        return std::string(path.substr(0, slash + 1));
+    return std::string(folder);
+}
+
+std::string ClockText(int hours, int minutes, int seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", hours, minutes, seconds);
+    return text;
+}
+
+std::string Win32Services::ExecutableFolder()
+{
+    // A path longer than MAX_PATH is cut short without an error; grow until it fits.
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return ".";
+        if (length < path.size())
+            return FolderOfModulePath(std::string_view(path.data(), length));
+        path.resize(path.size() * 2);
+    }
+}
+
+std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder)
+{
+    std::string pattern = folder + "\\*.bmp";
+    WIN32_FIND_DATAA first;
+    HANDLE handle = FindFirstFileA(pattern.c_str(), &first);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return std::make_unique<FindFileSearch>(handle, first);
+}
+
+std::string Win32Services::TimeOfDayText()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return ClockText(now.wHour, now.wMinute, now.wSecond);
+}
+
+void Win32Services::ShowMessage(const std::string& text, const std::string& caption)
+{
+    MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_OK);
+}
+
+void Win32Services::ReportRunTimeError(const std::string& text)
+{
+    MessageBoxA(owner_, text.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
+}
+
+void Win32Services::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+} // namespace sorvane

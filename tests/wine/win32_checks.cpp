@@ -1,0 +1,231 @@
+// Checks of the Win32 back end on a live desktop (run under Wine by run_wine_tests.sh): paths,
+// the directory search, the clock text, font heights, and the window's device context and
+// events. Prints one line per failed check and exits non-zero when any failed.
+#include "app/Main.h"
+#include "common/Ending.h"
+#include "platform/win32/Win32Form.h"
+#include "platform/win32/Win32Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        std::printf("FAIL: %s\n", what.c_str());
+        ++failures;
+    }
+}
+
+void CheckPaths()
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\sorvane.scr", "C:\\"},
+        {"C:\\Windows\\System32\\sorvane.scr", "C:\\Windows\\System32"},
+        {"\\\\server\\share\\sorvane.scr", "\\\\server\\share"},
+        {"sorvane.scr", "."},
+    };
+    for (auto [path, folder] : cases)
+        Check(sorvane::FolderOfModulePath(path) == folder, std::string("folder of ") + path);
+
+    sorvane::Win32Services services;
+    std::string folder = services.ExecutableFolder();
+    DWORD attributes = GetFileAttributesA((folder + "\\win32_checks.exe").c_str());
+    Check(attributes != INVALID_FILE_ATTRIBUTES, "ExecutableFolder holds the program: " + folder);
+    Check(sorvane::InitImageFolder(services) == folder + "\\SorvaneBMP", "InitImageFolder");
+}
+
+std::string MakeTempFolder()
+{
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    std::string folder = std::string(base) + "sorvane-checks-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void CheckSearch()
+{
+    sorvane::Win32Services services;
+    std::string folder = MakeTempFolder();
+    Check(services.SearchImages(folder) == nullptr, "an empty folder gives no search");
+    Check(services.SearchImages(folder + "\\missing") == nullptr, "a missing folder gives no search");
+
+    for (const char* name : {"b.bmp", "A.BMP", "notes.txt"}) {
+        HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        CloseHandle(file);
+    }
+    CreateDirectoryA((folder + "\\dir.bmp").c_str(), nullptr);
+
+    std::vector<std::pair<std::string, bool>> seen;
+    auto search = services.SearchImages(folder);
+    Check(search != nullptr, "a folder with images gives a search");
+    if (search) {
+        do {
+            seen.emplace_back(std::string(search->Name()), search->IsFile());
+        } while (search->Next());
+        Check(!seen.empty() && search->Name() == seen.back().first, "the search stays on its last entry");
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::pair<std::string, bool>> expected = {{"A.BMP", true}, {"b.bmp", true}, {"dir.bmp", false}};
+    Check(seen == expected, "the search lists the .bmp entries and tells folders from files");
+    search.reset();
+
+    // The search must be closed: only then can the folder be removed.
+    for (const char* name : {"b.bmp", "A.BMP", "notes.txt"})
+        DeleteFileA((folder + "\\" + name).c_str());
+    RemoveDirectoryA((folder + "\\dir.bmp").c_str());
+    Check(RemoveDirectoryA(folder.c_str()) != FALSE, "the folder can be removed after the search");
+}
+
+void CheckClockAndFonts()
+{
+    const std::pair<std::string, std::string> clocks[] = {
+        {sorvane::ClockText(9, 5, 7), "9:05:07"},
+        {sorvane::ClockText(21, 0, 59), "21:00:59"},
+        {sorvane::ClockText(0, 0, 0), "0:00:00"},
+    };
+    for (const auto& [text, expected] : clocks)
+        Check(text == expected, "clock text " + expected + " came out " + text);
+
+    struct FontCase {
+        float points;
+        int dpi;
+        int height;
+    };
+    const FontCase fonts[] = {{6.75f, 96, -9}, {4.015625f, 96, -5}, {8.0f, 96, -11}, {6.75f, 120, -11},
+                              {6.75f, 144, -14}};
+    for (const auto& font : fonts)
+        Check(sorvane::FontHeightForPoints(font.points, font.dpi) == font.height,
+              "font height for " + std::to_string(font.points) + " points at " + std::to_string(font.dpi));
+}
+
+bool EndsAfter(sorvane::Win32Form& form, UINT message, WPARAM wparam = 0)
+{
+    PostMessageA(form.Window(), message, wparam, 0);
+    try {
+        form.DoEvents();
+    } catch (const sorvane::ProgramEnd& end) {
+        return end.exit_code == 0;
+    }
+    return false;
+}
+
+int CountPixels(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += GetPixel(dc, x, y) == colour ? 1 : 0;
+    return count;
+}
+
+void CheckFullScreenForm(HINSTANCE instance)
+{
+    sorvane::Win32Form form(instance);
+    form.Show();
+    form.Maximize();
+    form.DoEvents();
+    HWND window = form.Window();
+    HDC dc = GetDC(window); // the window's own DC: the one the form draws with
+
+    Check(form.Width() == GetSystemMetrics(SM_CXVIRTUALSCREEN) * 15.0f, "width covers the virtual screen");
+    Check(form.Height() == GetSystemMetrics(SM_CYVIRTUALSCREEN) * 15.0f, "height covers the virtual screen");
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
+    Check((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)), "a popup without border");
+    Check((ex_style & WS_EX_TOOLWINDOW) && (ex_style & WS_EX_TOPMOST), "top-most tool window");
+    char caption[32] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    Check(std::string(caption) == "Form1", "caption Form1");
+
+    Check(GetBkMode(dc) == TRANSPARENT, "text starts transparent");
+    Check(!form.SetBkMode(13) && GetBkMode(dc) == TRANSPARENT, "mode 13 is refused and changes nothing");
+    Check(form.SetBkMode(sorvane::Opaque) && GetBkMode(dc) == OPAQUE, "opaque mode is taken");
+
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    std::printf("font asked for: Small Fonts; given: %s, height %ld\n", face, metrics.tmHeight);
+    HGDIOBJ first = GetCurrentObject(dc, OBJ_FONT);
+    form.SetFontSize(8.0f);
+    Check(GetCurrentObject(dc, OBJ_FONT) != first, "a new size selects another font");
+    form.SetFontSize(sorvane::InitialFontPoints);
+    Check(GetCurrentObject(dc, OBJ_FONT) == first, "a size seen before reuses its font");
+
+    const COLORREF blue = sorvane::Rgb(0, 0, 255);
+    form.SetBackColor(blue);
+    Check(CountPixels(dc, 0, 0, 40, 40, blue) == 1600 && GetBkColor(dc) == blue, "back colour repaints all");
+    form.SetBackColor(0);
+    form.SetBkMode(sorvane::Transparent);
+    const COLORREF green = sorvane::Rgb(0, 255, 0);
+    form.SetForeColor(green);
+    Check(form.TextOutA(10, 10, "W#"), "TextOutA draws");
+    Check(CountPixels(dc, 10, 10, 40, 40, green) > 5, "text is drawn in the fore colour at its place");
+    Check(CountPixels(dc, 0, 0, 10, 10, green) == 0, "text starts at the cell's top-left");
+    ReleaseDC(window, dc);
+
+    const std::pair<UINT, bool> messages[] = {
+        {WM_KEYDOWN, false}, {WM_MOUSEMOVE, false}, {WM_LBUTTONDOWN, true},
+    };
+    for (auto [message, ends] : messages)
+        Check(EndsAfter(form, message) == ends, "message " + std::to_string(message) + (ends ? " ends" : " goes on"));
+}
+
+void CheckEndings(HINSTANCE instance)
+{
+    const std::pair<UINT, WPARAM> endings[] = {
+        {WM_RBUTTONDOWN, 0}, {WM_MBUTTONDOWN, 0}, {WM_XBUTTONDOWN, 0}, {WM_CLOSE, 0}, {WM_ENDSESSION, TRUE},
+    };
+    for (auto [message, wparam] : endings) {
+        sorvane::Win32Form form(instance);
+        Check(EndsAfter(form, message, wparam), "message " + std::to_string(message) + " ends the run");
+    }
+    sorvane::Win32Form form(instance);
+    Check(!EndsAfter(form, WM_ENDSESSION, FALSE), "a cancelled session end goes on");
+}
+
+void CheckPreviewForm(HINSTANCE instance)
+{
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
+                                  nullptr, instance, nullptr);
+    sorvane::Win32Form form(instance, parent);
+    form.Show();
+    form.Maximize();
+    Check(GetParent(form.Window()) == parent && (GetWindowLongA(form.Window(), GWL_STYLE) & WS_CHILD),
+          "the preview is a child of the host");
+    Check(form.Width() == 200 * 15.0f && form.Height() == 150 * 15.0f, "the preview fills the host");
+    Check(!EndsAfter(form, WM_LBUTTONDOWN), "a click on the preview is ignored");
+    DestroyWindow(parent);
+    bool ended = false;
+    try {
+        form.DoEvents();
+    } catch (const sorvane::ProgramEnd& end) {
+        ended = end.exit_code == 0;
+    }
+    Check(ended, "the preview ends when its host goes away");
+}
+
+} // namespace
+
+int main()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    CheckPaths();
+    CheckSearch();
+    CheckClockAndFonts();
+    CheckFullScreenForm(instance);
+    CheckEndings(instance);
+    CheckPreviewForm(instance);
+    std::printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
+    return failures == 0 ? 0 : 1;
+}
