@@ -4,6 +4,8 @@
 #include "rain/Rain.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 #include <iostream>
@@ -38,6 +40,20 @@ SDL_Rect PointerDisplayBounds()
     return first;
 }
 
+// SDL does not ask X to report size changes of a window it did not create; asking on its own
+// connection makes them arrive as ordinary window events, so the rain follows the host's size.
+void FollowHostWindowSize(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        XSelectInput(info.info.x11.display, info.info.x11.window,
+                     attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+}
+
 } // namespace
 
 SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
@@ -70,6 +86,7 @@ void SdlForm::Show()
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_window_));
         if (!window_)
             Fail("cannot draw into window " + std::to_string(host_window_));
+        FollowHostWindowSize(window_);
     } else {
         // Placed over the display already, so that it covers it even where no window manager
         // carries out the full-screen request.
