@@ -54,6 +54,16 @@ Check "a bad image ends it with exit code 1 (got $code)" [ "$code" = 1 ]
 Check "the run-time error names the file and the reason ($(cat "$work/err"))" \
     grep -q "run-time error: cannot load image .*bad.bmp: .*too short" "$work/err"
 
+# No font: a clear run-time error before any window opens.
+echo '<fontconfig></fontconfig>' >"$work/fonts.conf"
+dir=$(SaverFolder "$build" samples)
+FONTCONFIG_FILE="$work/fonts.conf" "$dir/sorvane" 2>"$work/err" &
+pid=$!
+WaitExit $pid 5; code=$CODE
+[ "$code" = running ] && kill $pid
+Check "no font: exit code 1 (got $code)" [ "$code" = 1 ]
+Check "no font: the error says so ($(cat "$work/err"))" grep -q "run-time error: no font found" "$work/err"
+
 # Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly.
 "$host_window" 200 150 480 360 >"$work/host" &
 host=$!
