@@ -54,8 +54,13 @@ std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folde
         std::string name = entry->d_name;
         if (!EndsWithBmp(name))
             continue;
-        struct stat info {};
-        bool is_file = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        // The entry's type from the listing itself where the file system gives it: a stat per
+        // entry would be most of the cost of a large folder. Links are followed by stat.
+        bool is_file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            is_file = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
         entries.push_back({std::move(name), is_file});
     }
     closedir(dir);
