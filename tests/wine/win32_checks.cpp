@@ -204,6 +204,12 @@ void CheckPreviewForm(HINSTANCE instance)
     Check(GetParent(form.Window()) == parent && (GetWindowLongA(form.Window(), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
     Check(form.Width() == 200 * 15.0f && form.Height() == 150 * 15.0f, "the preview fills the host");
+    HDC dc = GetDC(form.Window());
+    const COLORREF green = sorvane::Rgb(0, 255, 0);
+    form.SetForeColor(green);
+    form.TextOutA(5, 5, "W#");
+    Check(CountPixels(dc, 5, 5, 35, 35, green) > 5, "the preview draws into its window");
+    ReleaseDC(form.Window(), dc);
     Check(!EndsAfter(form, WM_LBUTTONDOWN), "a click on the preview is ignored");
     DestroyWindow(parent);
     bool ended = false;

@@ -31,6 +31,19 @@ RECT VirtualScreen()
     return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+bool RunsOnWine()
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+bool OwnedByThisProcess(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
 bool IsMouseButtonDown(UINT message)
 {
     return message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN ||
@@ -38,6 +51,17 @@ bool IsMouseButtonDown(UINT message)
 }
 
 } // namespace
+
+RECT Win32Form::PreviewArea(HWND parent) const
+{
+    RECT area{};
+    GetClientRect(parent, &area);
+    if (overlay_) {
+        // On screen, where the host's client area is.
+        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    }
+    return area;
+}
 
 int FontHeightForPoints(float points, int dpi)
 {
@@ -51,6 +75,7 @@ Win32Form::Win32Form(HINSTANCE instance, HWND parent) { Create(instance, parent)
 void Win32Form::Create(HINSTANCE instance, HWND parent)
 {
     parent_ = parent;
+    overlay_ = parent && RunsOnWine() && !OwnedByThisProcess(parent);
     const char* class_name = parent ? PreviewClass : FullScreenClass;
     if (!parent)
         cursor_ = CreateInvisibleCursor(instance);
@@ -70,11 +95,16 @@ void Win32Form::Create(HINSTANCE instance, HWND parent)
 
     back_brush_ = CreateSolidBrush(Rgb(0, 0, 0));
     if (parent) {
-        RECT area{};
-        GetClientRect(parent, &area);
-        window_ = CreateWindowExA(0, class_name, FormCaption, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                                  area.right - area.left, area.bottom - area.top, parent, nullptr,
-                                  instance, this);
+        RECT area = PreviewArea(parent);
+        if (overlay_) {
+            window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, class_name, FormCaption, WS_POPUP,
+                                      area.left, area.top, area.right - area.left, area.bottom - area.top,
+                                      GetAncestor(parent, GA_ROOT), nullptr, instance, this);
+        } else {
+            window_ = CreateWindowExA(0, class_name, FormCaption, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                                      area.right - area.left, area.bottom - area.top, parent, nullptr,
+                                      instance, this);
+        }
     } else {
         RECT screen = VirtualScreen();
         window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, class_name, FormCaption, WS_POPUP,
@@ -109,7 +139,7 @@ Win32Form::~Win32Form()
 
 void Win32Form::Show()
 {
-    ShowWindow(window_, SW_SHOW);
+    ShowWindow(window_, parent_ ? SW_SHOWNOACTIVATE : SW_SHOW);
     if (!parent_)
         SetForegroundWindow(window_);
     UpdateWindow(window_);
@@ -119,9 +149,9 @@ void Win32Form::Maximize()
 {
     // The whole virtual screen, every monitor, rather than SW_MAXIMIZE's one monitor.
     if (parent_) {
-        RECT area{};
-        GetClientRect(parent_, &area);
-        MoveWindow(window_, 0, 0, area.right - area.left, area.bottom - area.top, TRUE);
+        RECT area = PreviewArea(parent_);
+        SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
         RECT screen = VirtualScreen();
         SetWindowPos(window_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,

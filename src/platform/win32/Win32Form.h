@@ -1,7 +1,9 @@
 // Win32 back end of the screen window. Stands in for nothing: this is the real thing, a GDI
 // window drawn straight through its own device context (no back buffer), either full screen
 // over every monitor or as a child filling a preview host's window. Limits: one window per
-// process, ANSI text only. Dependencies: user32, gdi32.
+// process, ANSI text only. Under Wine, which shows nothing a process draws into a child of
+// another process's window, the preview is instead an owned popup laid over the host's client
+// area. Dependencies: user32, gdi32.
 #pragma once
 
 #include "platform/platform.h"
@@ -53,9 +55,13 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void Create(HINSTANCE instance, HWND parent);
     void PaintBackground(HDC dc);
+    // The rectangle the preview fills: the host's client area, in its own coordinates for a
+    // child, on screen for an overlay.
+    RECT PreviewArea(HWND parent) const;
 
     HWND window_ = nullptr;
     HWND parent_ = nullptr; // the preview host; null when full screen
+    bool overlay_ = false;  // the preview is a popup over the host rather than its child
     HDC dc_ = nullptr;      // the window's own DC, kept for the run
     HCURSOR cursor_ = nullptr;
     HBRUSH back_brush_ = nullptr;
