@@ -2,11 +2,11 @@
 # End-to-end run of the Windows screen saver under Wine on a private Xvfb display: the back-end
 # checks, the full-screen rain ended by a click, the settings message, the no-images message,
 # and the preview inside a host window. Prints PASS/FAIL per scenario and "N passed, M failed".
-# Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows)
+# Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
 # Needs: wine (64-bit), Xvfb, xdotool, ImageMagick (import, convert), x11-utils (xdpyinfo).
 set -u
 
-build_dir=$(realpath "${1:-build-windows}")
+build_dir=$(realpath "${1:-$(dirname "$0")/../../build-windows}")
 saver=$build_dir/sorvane.scr
 checks=$build_dir/tests/wine/win32_checks.exe
 host=$build_dir/tests/wine/preview_host.exe
@@ -124,8 +124,9 @@ sleep 4
 import -window root "$work/show.png"
 green=$(GreenPixels "$work/show.png")
 xdotool mousemove 512 384 click 1
-if ! took=$(WaitForEnd "$show_pid" 3); then
-    Fail show "$green green pixels, but still running 3 s after the click"
+# Wine without a window manager waits up to 2 s for a closed window to be withdrawn.
+if ! took=$(WaitForEnd "$show_pid" 4); then
+    Fail show "$green green pixels, but still running 4 s after the click"
 else
     wait "$show_pid"
     code=$?
