@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs the build into a temporary prefix, checks the layout, and runs the installed saver
+# through its bin link on a virtual display: it must find its images, keep running, and end
+# cleanly (exit code 0) on SIGTERM.
+# Usage: install_test.sh BUILD_DIR
+set -u
+build=$1
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 || { cat "$prefix/install.log"; fail "cmake --install"; exit 1; }
+
+[ -x "$prefix/lib/sorvane/sorvane" ] && [ ! -L "$prefix/lib/sorvane/sorvane" ] || fail "lib/sorvane/sorvane is not an executable file"
+for image in sphere ripple word; do
+    [ -f "$prefix/lib/sorvane/SorvaneBMP/$image.bmp" ] || fail "lib/sorvane/SorvaneBMP/$image.bmp missing"
+done
+[ "$(readlink "$prefix/bin/sorvane")" = "../lib/sorvane/sorvane" ] || fail "bin/sorvane is not the link ../lib/sorvane/sorvane"
+[ -x "$prefix/bin/sorvane-tool" ] || fail "bin/sorvane-tool missing"
+"$prefix/bin/sorvane-tool" --help >/dev/null || fail "installed sorvane-tool --help"
+xml=$prefix/share/xscreensaver/config/sorvane.xml
+grep -q '<screensaver name="sorvane" _label="Sorvane">' "$xml" && grep -q '<command arg="-root"/>' "$xml" ||
+    fail "share/xscreensaver/config/sorvane.xml"
+if command -v xmllint >/dev/null; then xmllint --noout "$xml" || fail "sorvane.xml is not well-formed"; fi
+grep -q '^\.TH SORVANE 6' "$prefix/share/man/man6/sorvane.6" || fail "share/man/man6/sorvane.6"
+
+# The saver under a virtual display, from a folder where no SorvaneBMP is: only the link's
+# target folder can supply the images.
+cd "$prefix"
+xvfb-run -a -s "-screen 0 640x480x24" sh -c '
+    "$1" >"$2/saver.out" 2>"$2/saver.err" &
+    saver=$!
+    sleep 2
+    kill -0 "$saver" 2>/dev/null && echo yes >"$2/saver.alive"
+    kill -TERM "$saver" 2>/dev/null
+    # A saver that ignores SIGTERM must not hang the test: give it 5 s, then kill it.
+    tries=0
+    while kill -0 "$saver" 2>/dev/null && [ "$tries" -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+    kill -0 "$saver" 2>/dev/null && { echo yes >"$2/saver.hung"; kill -KILL "$saver"; }
+    wait "$saver"
+    echo $? >"$2/saver.rc"' run "$prefix/bin/sorvane" "$prefix"
+[ -f "$prefix/saver.alive" ] || fail "the saver was no longer running after 2 s"
+[ -f "$prefix/saver.hung" ] && fail "the saver did not end within 5 s of SIGTERM"
+rc=$(cat "$prefix/saver.rc" 2>/dev/null || echo none)
+[ "$rc" = 0 ] || fail "the saver ended with exit code $rc, not 0"
+if grep -q "No images found" "$prefix/saver.out" "$prefix/saver.err"; then fail "the saver did not find its images"; fi
+if [ "$failures" -ne 0 ]; then
+    echo "--- saver output"; cat "$prefix/saver.out" "$prefix/saver.err"
+    exit 1
+fi
+echo "install layout and installed saver OK"

@@ -1,0 +1,385 @@
+// sorvane-tool: depth-image tools (make the samples, convert a picture, dump what the saver reads)
+// and a headless render of the real rain into a PNG, with an optional trace of every stamp.
+#include "app/Main.h"
+#include "common/Ending.h"
+#include "depth/DepthMap.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/memory/MemoryForm.h"
+#include "rain/Rain.h"
+#include "tools/DepthConvert.h"
+#include "tools/TraceWriter.h"
+
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sorvane::tool {
+
+namespace {
+
+constexpr const char* TopUsage = R"(usage: sorvane-tool COMMAND [ARGS]
+
+Depth-image tools for the Sorvane screen saver, and a headless render of its rain.
+
+commands:
+  make DIR                       write the built-in sample depth images into DIR
+  convert IN OUT.bmp [--size N] [--invert]
+                                 turn a PNG, JPEG, BMP or PGM picture into a depth image
+  dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
+  render --images DIR --size WxH --frames N --clock HH:MM:SS --out OUT.png [--trace FILE]
+                                 run the rain without a screen and save the last frame
+
+"sorvane-tool COMMAND --help" describes a command. Exit code 0 on success, 1 on any failure.
+)";
+
+constexpr const char* MakeUsage = R"(usage: sorvane-tool make DIR
+
+Writes the built-in sample depth images (sphere.bmp, ripple.bmp, word.bmp, 256 x 256) into DIR,
+creating it when needed.
+)";
+
+constexpr const char* ConvertUsage = R"(usage: sorvane-tool convert IN OUT.bmp [--size N] [--invert]
+
+Reads IN (PNG, JPEG, BMP or binary PGM) and writes OUT.bmp, an N x N 24-bit BMP of gray levels
+that the saver can show. Light is near, dark is far: near parts of the picture get larger,
+brighter characters pushed out from the centre.
+
+  --size N    side of the square result, 1 to 4096 (default 256). Use a multiple of 4: other
+              sizes pad each row, and the saver reads the padding as pixels.
+  --invert    swap near and far (255 - gray), for pictures where dark means near
+
+Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture that is not
+square is centred and cropped to a square first, then resampled (averaged when shrinking,
+bilinear when growing).
+
+The saver shows a depth image mirrored left to right: it reads each column of the rain from the
+right edge of the stored picture. convert therefore stores the picture mirrored, so that it
+appears the right way round in the rain (and mirrored in an image viewer).
+)";
+
+constexpr const char* DumpUsage = R"(usage: sorvane-tool dump IN.bmp OUT.pgm
+
+Loads IN.bmp exactly as the saver does and writes the gray levels it gets as a binary PGM (P5)
+of Width x Height, in the order the rain reads them: row by row from the top, each row mirrored.
+Prints "W x H, N levels", N being the number of 3-byte pixels the saver took from the file.
+)";
+
+constexpr const char* RenderUsage = R"(usage: sorvane-tool render --images DIR --size WxH --frames N --clock HH:MM:SS
+                           --out OUT.png [--trace FILE]
+
+Runs the real rain on a window of W x H pixels that has no screen, for N frames, with depth
+images from DIR, and writes the last frame as an RGB PNG. The time of day starts at the clock
+(which also picks the image and seeds the rain) and moves 20 ms a frame; nothing waits.
+
+  --images DIR       folder of 24-bit BMP depth images
+  --size WxH         window size in pixels, 1 to 8192 each way
+  --frames N         frames to run, at least 1
+  --clock HH:MM:SS   time of day at the start, 24-hour
+  --out OUT.png      picture to write
+  --trace FILE       also write one line per event:
+                       image NAME W H
+                       frame N
+                       glyph C R X Y RED GREEN BLUE POINTS CODE
+                       eraser C V X Y POINTS
+                       flash COLOUR
+
+The same images, size, frames and clock give the same PNG and trace, byte for byte.
+)";
+
+// A mistake in the command line: reported with a pointer to --help.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    bool help = false;
+};
+
+// Options are "--name value" or "--name=value"; flags take no value.
+Arguments ParseArguments(const std::vector<std::string>& words, const std::set<std::string>& value_options,
+                         const std::set<std::string>& flag_options)
+{
+    Arguments arguments;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--help" || word == "-h") {
+            arguments.help = true;
+            continue;
+        }
+        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            arguments.positional.push_back(word);
+            continue;
+        }
+        std::string name = word, value;
+        bool has_value = false;
+        if (auto equals = word.find('='); equals != std::string::npos) {
+            name = word.substr(0, equals);
+            value = word.substr(equals + 1);
+            has_value = true;
+        }
+        if (flag_options.count(name)) {
+            if (has_value)
+                throw UsageError(name + " takes no value");
+            arguments.flags.insert(name);
+        } else if (value_options.count(name)) {
+            if (!has_value) {
+                if (i + 1 == words.size())
+                    throw UsageError(name + " needs a value");
+                value = words[++i];
+            }
+            if (arguments.values.count(name))
+                throw UsageError(name + " is given twice");
+            arguments.values[name] = value;
+        } else {
+            throw UsageError("unknown option " + name);
+        }
+    }
+    return arguments;
+}
+
+void ExpectPositional(const Arguments& arguments, std::size_t count)
+{
+    if (arguments.positional.size() < count)
+        throw UsageError("missing arguments");
+    if (arguments.positional.size() > count)
+        throw UsageError("unexpected argument " + arguments.positional[count]);
+}
+
+const std::string& Required(const Arguments& arguments, const std::string& name)
+{
+    auto found = arguments.values.find(name);
+    if (found == arguments.values.end())
+        throw UsageError(name + " is required");
+    return found->second;
+}
+
+// A whole number in [low, high], digits only.
+std::optional<long long> ParseNumber(const std::string& text, long long low, long long high)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    long long value = std::stoll(text);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+int Make(const Arguments& arguments)
+{
+    ExpectPositional(arguments, 1);
+    std::filesystem::path folder = arguments.positional[0];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
+    for (const auto& sample : MakeSampleImages()) {
+        WriteFile(folder / sample.name, sample.bmp);
+        std::cout << (folder / sample.name).string() << "\n";
+    }
+    return 0;
+}
+
+int Convert(const Arguments& arguments)
+{
+    ExpectPositional(arguments, 2);
+    int size = 256;
+    if (auto found = arguments.values.find("--size"); found != arguments.values.end()) {
+        auto value = ParseNumber(found->second, 1, LargestConvertSize);
+        if (!value)
+            throw UsageError("--size must be a whole number from 1 to " + std::to_string(LargestConvertSize) +
+                             ", not \"" + found->second + "\"");
+        size = static_cast<int>(*value);
+    }
+    if (size % 4 != 0)
+        std::cerr << "sorvane-tool convert: warning: " << size
+                  << " is not a multiple of 4; the rows are padded and the saver reads the padding as "
+                     "pixels (a slanted picture) or refuses the file\n";
+    WriteFile(arguments.positional[1], ConvertToDepthBmp(arguments.positional[0], size, arguments.flags.count("--invert")));
+    return 0;
+}
+
+int Dump(const Arguments& arguments)
+{
+    ExpectPositional(arguments, 2);
+    DepthMap map = LoadDepthMap(arguments.positional[0]);
+    std::size_t levels = static_cast<std::size_t>(map.Width) * map.Height;
+    std::string header = "P5\n" + std::to_string(map.Width) + " " + std::to_string(map.Height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), map.Pixels.begin(), map.Pixels.begin() + static_cast<std::ptrdiff_t>(levels));
+    WriteFile(arguments.positional[1], bytes);
+    std::cout << map.Width << " x " << map.Height << ", " << map.Pixels.size() << " levels\n";
+    return 0;
+}
+
+// The virtual clock, with the saver's messages kept for the tool's own report.
+class RenderServices : public VirtualClockServices {
+public:
+    using VirtualClockServices::VirtualClockServices;
+
+    std::string message;
+
+    void ShowMessage(const std::string& text, const std::string&) override { message = text; }
+    void ReportRunTimeError(const std::string& text) override { message = text; }
+};
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+WindowSize ParseWindowSize(const std::string& text)
+{
+    constexpr int Largest = 8192;
+    auto cross = text.find_first_of("xX");
+    std::optional<long long> width, height;
+    if (cross != std::string::npos) {
+        width = ParseNumber(text.substr(0, cross), 1, Largest);
+        height = ParseNumber(text.substr(cross + 1), 1, Largest);
+    }
+    if (!width || !height)
+        throw UsageError("--size must be WxH with W and H from 1 to " + std::to_string(Largest) + ", not \"" +
+                         text + "\"");
+    return {static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+void WritePng(const std::string& path, const Canvas& canvas)
+{
+    const int width = canvas.Width(), height = canvas.Height();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    std::uint8_t* out = rgb.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = canvas.PixelAt(x, y);
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+        }
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3))
+        throw std::runtime_error("cannot write " + path);
+}
+
+int Render(const Arguments& arguments)
+{
+    ExpectPositional(arguments, 0);
+    const std::string& images = Required(arguments, "--images");
+    WindowSize size = ParseWindowSize(Required(arguments, "--size"));
+    const std::string& frames_text = Required(arguments, "--frames");
+    auto frames = ParseNumber(frames_text, 1, 1'000'000'000);
+    if (!frames)
+        throw UsageError("--frames must be a whole number from 1 to 1000000000, not \"" + frames_text + "\"");
+    const std::string& clock_text = Required(arguments, "--clock");
+    long clock = ParseClockText(clock_text);
+    if (clock < 0)
+        throw UsageError("--clock must be a time of day HH:MM:SS (00:00:00 to 23:59:59), not \"" + clock_text +
+                         "\"");
+    const std::string& out = Required(arguments, "--out");
+
+    // Fail on an unwritable output before the run, not after it.
+    if (std::FILE* probe = std::fopen(out.c_str(), "wb"))
+        std::fclose(probe);
+    else
+        throw std::runtime_error("cannot create " + out + ": " + std::strerror(errno));
+    std::unique_ptr<TraceWriter> trace;
+    if (auto found = arguments.values.find("--trace"); found != arguments.values.end())
+        trace = std::make_unique<TraceWriter>(found->second);
+
+    MemoryForm form(size.width, size.height, FindRainFontFile());
+    RenderServices services(clock, static_cast<long>(*frames));
+    int code = RunProgram(form, services, images, trace.get());
+    if (trace)
+        trace->Finish();
+    if (code != ExitClean)
+        throw std::runtime_error(services.message.empty() ? "the rain stopped with exit code " + std::to_string(code)
+                                                          : services.message);
+    WritePng(out, form.canvas());
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    const char* usage;
+    std::set<std::string> value_options;
+    std::set<std::string> flag_options;
+    int (*run)(const Arguments&);
+};
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands = {
+        {"make", MakeUsage, {}, {}, Make},
+        {"convert", ConvertUsage, {"--size"}, {"--invert"}, Convert},
+        {"dump", DumpUsage, {}, {}, Dump},
+        {"render", RenderUsage, {"--images", "--size", "--frames", "--clock", "--out", "--trace"}, {}, Render},
+    };
+    return commands;
+}
+
+int Run(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << TopUsage;
+        return 1;
+    }
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << TopUsage;
+        return 0;
+    }
+    const Command* command = nullptr;
+    for (const auto& candidate : Commands())
+        if (name == candidate.name)
+            command = &candidate;
+    if (!command) {
+        std::cerr << "sorvane-tool: unknown command \"" << name << "\"\n\n" << TopUsage;
+        return 1;
+    }
+
+    const std::string prefix = "sorvane-tool " + name + ": ";
+    try {
+        Arguments arguments = ParseArguments(std::vector<std::string>(argv + 2, argv + argc),
+                                             command->value_options, command->flag_options);
+        if (arguments.help) {
+            std::cout << command->usage;
+            return 0;
+        }
+        return command->run(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << prefix << error.what() << "\n(see \"sorvane-tool " << name << " --help\")\n";
+    } catch (const std::exception& error) {
+        std::cerr << prefix << error.what() << "\n";
+    } catch (const ProgramEnd& end) {
+        std::cerr << prefix << "stopped with exit code " << end.exit_code << "\n";
+    }
+    return 1;
+}
+
+} // namespace
+
+} // namespace sorvane::tool
+
+int main(int argc, char** argv) { return sorvane::tool::Run(argc, argv); }
