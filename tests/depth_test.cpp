@@ -126,14 +126,14 @@ TEST(PickImageFile, StaysOnTheLastFileWhenTheClockReadsPastFiftyNine)
 // A BMP with the given header size fields and raw pixel bytes after the 54-byte header.
 std::vector<std::uint8_t> RawBmp(int width, int height, std::vector<std::uint8_t> data)
 {
-    std::vector<std::uint8_t> bytes(54, 0);
+    std::vector<std::uint8_t> bytes(54 + data.size(), 0);
+    std::copy(data.begin(), data.end(), bytes.begin() + 54);
     bytes[0] = 'B';
     bytes[1] = 'M';
     bytes[18] = std::uint8_t(width & 0xFF);
     bytes[19] = std::uint8_t((width >> 8) & 0xFF);
     bytes[22] = std::uint8_t(height & 0xFF);
     bytes[23] = std::uint8_t((height >> 8) & 0xFF);
-    bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
 
