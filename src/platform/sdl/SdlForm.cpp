@@ -7,8 +7,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace sorvane {
@@ -54,15 +59,47 @@ void FollowHostWindowSize(SDL_Window* window)
                      attributes.your_event_mask | StructureNotifyMask | ExposureMask);
 }
 
+// Seconds on the clock that the kernel's process start times count on (time since boot).
+double BootClockSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// When this process started, on the same clock, to the kernel's tick (usually 10 ms).
+double ProcessStartSeconds()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which is in parentheses and may hold spaces; the start
+    // time is field 22, the 20th after the name.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int index = 3; index <= 22 && fields >> field; ++index) {
+    }
+    return std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
 
 SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
     : canvas_(font_file), host_window_(host_window)
 {
+    if (const char* log = std::getenv(FrameLogVariable))
+        frame_log_ = log;
 }
 
 SdlForm::~SdlForm()
 {
+    if (!frame_log_.empty()) {
+        const double start = ProcessStartSeconds();
+        std::ofstream log(frame_log_);
+        log << "presents " << presents_ << "\n"
+            << "first_present_ms " << (presents_ ? (first_present_seconds_ - start) * 1000 : -1) << "\n"
+            << "last_present_ms " << (presents_ ? (last_present_seconds_ - start) * 1000 : -1) << "\n";
+    }
     // The surface belongs to the window; the canvas must not draw into it once it is gone.
     if (cursor_)
         SDL_FreeCursor(cursor_);
@@ -89,11 +126,12 @@ void SdlForm::Show()
         FollowHostWindowSize(window_);
     } else {
         // Placed over the display already, so that it covers it even where no window manager
-        // carries out the full-screen request.
+        // carries out the full-screen request. That request waits for the window manager (a
+        // tenth of a second when there is none), so it is made in Maximize, once the window
+        // is on screen.
         SDL_Rect bounds = PointerDisplayBounds();
         window_ = SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
-                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                       SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
         if (!window_)
             Fail("cannot open the screen window");
         // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
@@ -103,12 +141,15 @@ void SdlForm::Show()
             SDL_SetCursor(cursor_);
     }
     AttachSurface();
+    Present();
 }
 
 void SdlForm::Maximize()
 {
-    if (!host_window_)
-        SDL_MaximizeWindow(window_);
+    if (host_window_)
+        return;
+    SDL_MaximizeWindow(window_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 float SdlForm::Width() const { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
@@ -119,8 +160,10 @@ void SdlForm::AttachSurface()
 {
     // Keep what is drawn: getting the surface again after a size change frees the old one.
     int old_width = canvas_.Width(), old_height = canvas_.Height();
+    // Only what was drawn on the background needs keeping; copying a blank screen would
+    // double the program's memory for a moment, at start-up.
     std::vector<std::uint32_t> old_pixels;
-    if (surface_) {
+    if (surface_ && drawn_) {
         old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
         for (int y = 0; y < old_height; ++y)
             std::memcpy(&old_pixels[std::size_t(y) * old_width],
@@ -141,7 +184,8 @@ void SdlForm::AttachSurface()
     for (int y = 0; y < surface_->h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + std::size_t(y) * surface_->pitch);
         for (int x = 0; x < surface_->w; ++x)
-            row[x] = (y < old_height && x < old_width) ? old_pixels[std::size_t(y) * old_width + x] : background;
+            row[x] = (y < old_height && x < old_width && drawn_) ? old_pixels[std::size_t(y) * old_width + x]
+                                                                 : background;
     }
     canvas_.AttachPixels(pixels, surface_->w, surface_->h, surface_->pitch);
     canvas_.MarkAllDirty();
@@ -154,6 +198,11 @@ void SdlForm::Present()
         return;
     static_assert(sizeof(DirtyRect) == sizeof(SDL_Rect));
     SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(dirty.data()), int(dirty.size()));
+    if (!frame_log_.empty()) {
+        last_present_seconds_ = BootClockSeconds();
+        if (presents_ == 0)
+            first_present_seconds_ = last_present_seconds_;
+    }
     ++presents_;
 }
 

@@ -33,13 +33,26 @@ public:
     float Height() const override;
     void SetForeColor(Colour colour) override { canvas_.SetTextColour(colour); }
     void SetFontSize(float points) override { canvas_.SetFontSize(points); }
-    void SetBackColor(Colour colour) override { canvas_.SetBackground(colour); }
+    void SetBackColor(Colour colour) override
+    {
+        canvas_.SetBackground(colour);
+        drawn_ = false;
+    }
     bool SetBkMode(int mode) override { return canvas_.SetBkMode(mode); }
-    bool TextOutA(int x, int y, std::string_view text) override { return canvas_.TextOut(x, y, text); }
+    bool TextOutA(int x, int y, std::string_view text) override
+    {
+        drawn_ = true;
+        return canvas_.TextOut(x, y, text);
+    }
     void DoEvents() override;
 
     // For the end-to-end check of the first frame: how many times the window was shown.
     long presents() const { return presents_; }
+
+    // When SORVANE_FRAME_LOG names a file, the window keeps the times of its first and last
+    // showing and writes them there with the count when it closes, for measurements from
+    // outside the process (bench/whole_process.sh). Otherwise it costs one test per frame.
+    static constexpr const char* FrameLogVariable = "SORVANE_FRAME_LOG";
 
 private:
     void AttachSurface();
@@ -51,6 +64,11 @@ private:
     SDL_Cursor* cursor_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     long presents_ = 0;
+    // False while the window holds nothing but the background colour.
+    bool drawn_ = false;
+    std::string frame_log_;
+    double first_present_seconds_ = 0;
+    double last_present_seconds_ = 0;
 };
 
 // Services with the message box shown on screen as well as written to stderr.
