@@ -43,6 +43,16 @@ for what in empty missing; do
         grep -qF "No images found, please create folder $dir/SorvaneBMP and place at least one" "$work/err"
 done
 
+# SIGTERM still ends it while the message is up.
+dir=$(SaverFolder "$build" empty)
+"$dir/sorvane" 2>/dev/null &
+pid=$!
+box=$(WaitWindow Sorvane 10)
+kill -TERM $pid
+WaitExit $pid 2; code=$CODE
+[ "$code" = running ] && kill -KILL $pid
+Check "SIGTERM ends it while the no-images message is up (got $code)" [ -n "$box" ] && [ "$code" != running ]
+
 # A bad image: a run-time error naming the file and the reason, exit code 1.
 dir=$(SaverFolder "$build" empty)
 printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"

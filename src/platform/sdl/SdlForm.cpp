@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -239,8 +240,16 @@ void SdlForm::DoEvents()
 void SdlServices::ShowMessage(const std::string& text, const std::string& caption)
 {
     PosixServices::ShowMessage(text, caption);
+    // The box runs its own event loop, which never looks at the quit event that SDL makes of
+    // SIGTERM and SIGINT; while it is up, those signals end the process as they would any other.
+    struct sigaction plain {}, saved_term {}, saved_int {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &plain, &saved_term);
+    sigaction(SIGINT, &plain, &saved_int);
     // Without a display the message on stderr is all there is.
     SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), nullptr);
+    sigaction(SIGTERM, &saved_term, nullptr);
+    sigaction(SIGINT, &saved_int, nullptr);
 }
 
 } // namespace sorvane
