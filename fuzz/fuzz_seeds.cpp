@@ -1,0 +1,68 @@
+// Writes the fuzzers' seed corpus: small valid and broken BMPs made by the project's own encoder
+// into DIR/loader, and time-of-day texts and switches into DIR/clock.
+// Usage: fuzz_seeds DIR
+#include "depth/DepthMap.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> Image(int width, int height)
+{
+    std::vector<std::uint8_t> gray(std::size_t(width) * height);
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        gray[i] = std::uint8_t(i * 37);
+    return sorvane::EncodeGrayBmp(width, height, gray);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    const std::filesystem::path loader = std::filesystem::path(argv[1]) / "loader";
+    const std::filesystem::path clock = std::filesystem::path(argv[1]) / "clock";
+    std::filesystem::create_directories(loader);
+    std::filesystem::create_directories(clock);
+
+    Write(loader / "valid-1x3.bmp", Image(1, 3));
+    Write(loader / "valid-4x4.bmp", Image(4, 4));
+    Write(loader / "valid-16x9.bmp", Image(16, 9));
+    Write(loader / "valid-255x3.bmp", Image(255, 3));
+    auto cut = Image(4, 4);
+    cut.resize(cut.size() - 3);
+    Write(loader / "broken-fewer-pixels.bmp", cut);
+    auto odd = Image(4, 4);
+    odd.push_back(0);
+    Write(loader / "broken-odd-length.bmp", odd);
+    auto header = Image(4, 4);
+    header.resize(40);
+    Write(loader / "broken-header.bmp", header);
+    auto top_down = Image(4, 4);
+    top_down[22] = 0xFC;
+    top_down[23] = 0xFF;
+    Write(loader / "broken-top-down.bmp", top_down);
+    auto no_width = Image(4, 4);
+    no_width[18] = 0;
+    Write(loader / "broken-width-0.bmp", no_width);
+
+    const char* texts[] = {"9:05:59", "21:05:59", "00:00:00", "23:59:59", "12:3", "::", "1:2:3:4", "99:99:99",
+                           "",        "/s",       "/c",       "/c:1234",  "-p 5678", "/P:42", "/x", "/p"};
+    int index = 0;
+    for (const char* text : texts) {
+        std::ofstream(clock / ("text" + std::to_string(index++))) << text;
+    }
+    return 0;
+}
