@@ -56,8 +56,7 @@ TEST_F(LoaderFileTest, FileAndMemoryGiveTheSameMap)
 TEST_F(LoaderFileTest, FileAndMemoryRefuseWithTheSameReason)
 {
     auto square = EncodeGrayBmp(4, 4, Gray(4, 4));
-    auto cut = square;
-    cut.resize(cut.size() - 3);
+    std::vector<std::uint8_t> cut(square.begin(), square.end() - 3);
     auto odd = square;
     odd.push_back(1);
     const std::vector<std::uint8_t> cases[] = {{}, std::vector<std::uint8_t>(53, 0), cut, odd};
