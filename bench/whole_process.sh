@@ -29,11 +29,18 @@ dir=$(SaverFolder "$build" samples)
 x_before=$(TicksOf "$x_pid")
 SORVANE_FRAME_LOG="$work/frames" /usr/bin/time -v -o "$work/time" "$dir/sorvane" 2>"$work/err" &
 pid=$!
-sleep "$seconds"
+# The second half of the run alone, start-up and the filling of the glyph cache left out.
+half=$(awk -v s="$seconds" 'BEGIN { print s / 2 }')
+sleep "$half"
+saver_pid=$(pgrep -P $pid sorvane)
+saver_half=$(TicksOf "$saver_pid")
+x_half=$(TicksOf "$x_pid")
+sleep "$half"
+saver_end=$(TicksOf "$saver_pid")
+x_after=$(TicksOf "$x_pid")
 xdotool click 1
 WaitExit $pid 5
 [ "$CODE" = running ] && { kill $pid; echo "the saver did not end on a click" >&2; exit 1; }
-x_after=$(TicksOf "$x_pid")
 
 Field() { sed -n "s/^[[:space:]]*$1: //p" "$work/time"; }
 user=$(Field "User time (seconds)")
@@ -44,7 +51,8 @@ read -r _ first_ms <<<"$(grep '^first_present_ms ' "$work/frames")"
 read -r _ last_ms <<<"$(grep '^last_present_ms ' "$work/frames")"
 
 awk -v user="$user" -v sys_s="$system" -v xt=$((x_after - x_before)) -v hz="$ticks_per_second" \
-    -v peak="$peak_kb" -v presents="$presents" -v first="$first_ms" -v last="$last_ms" -v code="$CODE" '
+    -v peak="$peak_kb" -v presents="$presents" -v first="$first_ms" -v last="$last_ms" -v code="$CODE" \
+    -v steady=$((saver_end - saver_half + x_after - x_half)) -v half="$half" '
 BEGIN {
     saver = user + sys_s
     x = xt / hz
@@ -53,6 +61,7 @@ BEGIN {
     printf "saver CPU seconds:        %.2f (user %.2f, system %.2f)\n", saver, user, sys_s
     printf "X server CPU seconds:     %.2f\n", x
     printf "together, share of a core: %.2f %% over %.1f s shown\n", 100 * (saver + x) / span, span
+    printf "second half alone:        %.2f %% of a core (saver and X server)\n", 100 * steady / hz / half
     printf "peak resident memory:     %.1f MB (%d kB)\n", peak / 1024, peak
     printf "frames shown:             %d, %.1f per second\n", presents, (presents - 1) / span
     printf "first frame shown after:  %.0f ms\n", first
