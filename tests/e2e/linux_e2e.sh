@@ -38,7 +38,7 @@ for what in empty missing; do
     [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 5; code=$CODE
     [ "$code" = running ] && kill $pid
-    Check "$what folder: a non-zero exit after the message (got $code)" [ "$code" != running ] && [ "$code" != 0 ]
+    Check "$what folder: a non-zero exit after the message (got $code)" [ "$code" != running -a "$code" != 0 ]
     Check "$what folder: the message names the folder" \
         grep -qF "No images found, please create folder $dir/SorvaneBMP and place at least one" "$work/err"
 done
@@ -51,7 +51,7 @@ box=$(WaitWindow Sorvane 10)
 kill -TERM $pid
 WaitExit $pid 2; code=$CODE
 [ "$code" = running ] && kill -KILL $pid
-Check "SIGTERM ends it while the no-images message is up (got $code)" [ -n "$box" ] && [ "$code" != running ]
+Check "SIGTERM ends it while the no-images message is up (got $code)" [ -n "$box" -a "$code" != running ]
 
 # A bad image: a run-time error naming the file and the reason, exit code 1.
 dir=$(SaverFolder "$build" empty)
