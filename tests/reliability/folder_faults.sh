@@ -11,12 +11,13 @@ CLEANUP+=("rm -rf '$work'")
 
 StartXvfb 1920x1080 || exit 1
 
-# A 4 x 4 BMP of light gray, written without any tool but printf.
+# A 64 x 4 BMP of light gray, written without any tool but printf: wide enough that some of its
+# columns surely start falling within a few seconds.
 TinyBmp() {
-    printf 'BM\x66\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x04\0\0\0\x04\0\0\0\x01\0\x18\0\0\0\0\0\x30\0\0\0'
+    printf 'BM\x36\x03\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x40\0\0\0\x04\0\0\0\x01\0\x18\0\0\0\0\0\0\x03\0\0'
     printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
     local i
-    for i in $(seq 48); do printf '\xc0'; done
+    for i in $(seq 768); do printf '\xc0'; done
 }
 
 NoSanitizerReport() { ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/err"; }
@@ -113,7 +114,7 @@ dir=$(SaverFolder "$build" empty)
 TinyBmp >"$work/tiny.bmp"
 (cd "$dir/SorvaneBMP" && seq -f "image%05.0f.bmp" 10000 | xargs sh -c 'tee "$@" <"$0" >/dev/null' "$work/tiny.bmp")
 Check "10,000 files written" [ "$(ls "$dir/SorvaneBMP" | wc -l)" = 10000 ]
-ExpectRain "10,000 tiny images" "$dir"
+ExpectRain "10,000 small images" "$dir"
 
 dir=$(SaverFolder "$build" empty)
 cp "$build/SorvaneBMP/sphere.bmp" "$dir/SorvaneBMP/ÿö.bmp"
