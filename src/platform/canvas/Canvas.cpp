@@ -18,7 +18,7 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kTileShift = 6;
+constexpr int kTileShift = 4;
 constexpr int kTileSize = 1 << kTileShift;
 constexpr float kInitialPoints = 6.75F;
 constexpr float kSmallestPoints = 1.0F / 64.0F;
@@ -27,6 +27,10 @@ constexpr FT_UInt kDpi = 96;
 // Up to this size every glyph of a size is rendered on its first use (a few kilobytes); above
 // it glyphs are rendered one by one, as a whole large size would cost megabytes.
 constexpr int kLargestBatchedSize26_6 = 16 * 64;
+// The bytes rendered together: the printable ASCII and most of the Latin-1 letters, which is
+// what text usually holds (and all the rain draws). Others are rendered when first asked for.
+constexpr int kFirstBatchedByte = 32;
+constexpr int kBatchedBytes = 200;
 
 std::uint32_t PixelOf(Colour colour)
 {
@@ -77,6 +81,7 @@ struct SizeCache {
     int descender = 0;
     std::vector<std::uint8_t> coverage;
     std::array<Glyph, 256> glyphs{};
+    bool batch_rendered = false;
 };
 
 // A rectangle as half-open edges in 64-bit, so that far-off positions cannot overflow.
@@ -185,8 +190,9 @@ struct Canvas::Impl {
         if (glyph.ready) {
             return glyph;
         }
-        if (size.size_26_6 <= kLargestBatchedSize26_6) {
-            RenderAll(size);
+        if (size.size_26_6 <= kLargestBatchedSize26_6 && !size.batch_rendered &&
+            byte >= kFirstBatchedByte && byte < kFirstBatchedByte + kBatchedBytes) {
+            RenderBatch(size);
         } else {
             glyph.ready = true;
             if (SetFaceSize(size.size_26_6)) {
@@ -197,17 +203,18 @@ struct Canvas::Impl {
     }
 
     // Switching FreeType's size costs several times as much as rendering a glyph, and the rain
-    // cycles through many sizes, so a small size is rendered whole at once.
-    void RenderAll(SizeCache& size)
+    // cycles through many sizes, so the common bytes of a small size are rendered at once.
+    void RenderBatch(SizeCache& size)
     {
-        for (Glyph& glyph : size.glyphs) {
-            glyph.ready = true;
+        size.batch_rendered = true;
+        for (int byte = kFirstBatchedByte; byte < kFirstBatchedByte + kBatchedBytes; ++byte) {
+            size.glyphs[byte].ready = true;
         }
         if (!SetFaceSize(size.size_26_6)) {
             return;
         }
-        staging.clear();
-        for (int byte = 0; byte < 256; ++byte) {
+        staging.assign(size.coverage.begin(), size.coverage.end());
+        for (int byte = kFirstBatchedByte; byte < kFirstBatchedByte + kBatchedBytes; ++byte) {
             Render(size.glyphs[byte], static_cast<std::uint8_t>(byte), staging);
         }
         size.coverage.assign(staging.begin(), staging.end());

@@ -211,6 +211,8 @@ void SdlForm::DoEvents()
 {
     Present();
     bool end = false;
+    bool resized = false;
+    bool exposed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -219,15 +221,12 @@ void SdlForm::DoEvents()
             end = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 end = true;
-            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                AttachSurface();
-                Present();
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                canvas_.MarkAllDirty();
-                Present();
-            }
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                resized = true;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
             break;
         default:
             break;
@@ -235,6 +234,13 @@ void SdlForm::DoEvents()
     }
     if (end)
         throw ProgramEnd{ExitClean};
+    // A size change and the exposures that come with it are answered with one repaint.
+    if (resized)
+        AttachSurface();
+    if (resized || exposed) {
+        canvas_.MarkAllDirty();
+        Present();
+    }
 }
 
 void SdlServices::ShowMessage(const std::string& text, const std::string& caption)
