@@ -13,7 +13,8 @@ namespace {
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<std::uint8_t> Image(int width, int height)
@@ -58,8 +59,9 @@ int main(int argc, char** argv)
     no_width[18] = 0;
     Write(loader / "broken-width-0.bmp", no_width);
 
-    const char* texts[] = {"9:05:59", "21:05:59", "00:00:00", "23:59:59", "12:3", "::", "1:2:3:4", "99:99:99",
-                           "",        "/s",       "/c",       "/c:1234",  "-p 5678", "/P:42", "/x", "/p"};
+    const char* texts[] = {
+        "9:05:59", "21:05:59", "00:00:00", "23:59:59", "12:3",    "::",    "1:2:3:4", "99:99:99",
+        "",        "/s",       "/c",       "/c:1234",  "-p 5678", "/P:42", "/x",      "/p"};
     int index = 0;
     for (const char* text : texts) {
         std::ofstream(clock / ("text" + std::to_string(index++))) << text;

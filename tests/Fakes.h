@@ -28,7 +28,7 @@ struct Call {
 };
 
 class RecordingForm : public Form1 {
-public:
+  public:
     RecordingForm(int width_pixels, int height_pixels) : width_(width_pixels), height_(height_pixels) {}
 
     std::vector<Call> calls;
@@ -70,24 +70,24 @@ public:
         return texts;
     }
 
-private:
+  private:
     int width_;
     int height_;
     int mode_ = Transparent;
 };
 
 class FakeServices : public Services {
-public:
+  public:
     std::string executable_folder = "/opt/sorvane";
     char separator = '/';
     bool folder_exists = true;
     std::vector<FolderEntry> entries;
-    std::deque<std::string> times;   // one per TimeOfDayText call; the last one repeats
+    std::deque<std::string> times; // one per TimeOfDayText call; the last one repeats
     std::vector<std::string> messages;
     std::vector<std::string> captions;
     std::vector<std::string> errors;
     int pauses = 0;
-    int pause_limit = 0;             // end the program after this many pauses (0: never)
+    int pause_limit = 0; // end the program after this many pauses (0: never)
 
     std::string ExecutableFolder() override { return executable_folder; }
     char PathSeparator() const override { return separator; }

@@ -27,10 +27,11 @@ TEST(InitImageFolder, AppendsTheFolderNameAndKeepsARootsDoubleSeparator)
 }
 
 class MainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
-        folder = ::testing::TempDir() + "sorvane-main-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+        folder = ::testing::TempDir() + "sorvane-main-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed());
         std::filesystem::create_directories(folder + "/SorvaneBMP");
         services.executable_folder = folder;
     }

@@ -15,7 +15,10 @@ namespace {
 
 using testing::FakeServices;
 
-std::string Pick(FakeServices& services, Random& random) { return PickImageFile("/images", services, random); }
+std::string Pick(FakeServices& services, Random& random)
+{
+    return PickImageFile("/images", services, random);
+}
 
 TEST(ReadClock, TakesLeadingHourDigitsAndTheTwoCharactersAfterTheLastColon)
 {
@@ -24,8 +27,9 @@ TEST(ReadClock, TakesLeadingHourDigitsAndTheTwoCharactersAfterTheLastColon)
         int hours;
         int seconds;
     } cases[] = {
-        {"9:05:59", 9, 59}, {"21:05:08", 21, 8}, {"0:10:30", 0, 30}, {"12:34:00", 12, 0},
-        {"07:15:42 PM", 7, 42}, {"", 0, 0}, {"noon", 0, 0}, {"9:x", 9, 0}, {"99999999999:1", 1000000, 1},
+        {"9:05:59", 9, 59},  {"21:05:08", 21, 8},    {"0:10:30", 0, 30},
+        {"12:34:00", 12, 0}, {"07:15:42 PM", 7, 42}, {"", 0, 0},
+        {"noon", 0, 0},      {"9:x", 9, 0},          {"99999999999:1", 1000000, 1},
     };
     for (const auto& c : cases) {
         ClockReading reading = ReadClock(c.text);
@@ -41,8 +45,8 @@ TEST(PickImageFile, ChoosesBySecondWithDoublePrecisionDivisions)
         const char* time;
         int index;
     } cases[] = {
-        {1, "10:00:59", 0}, {7, "10:00:59", 6}, {7, "10:00:08", 0}, {58, "10:00:30", 28},
-        {100, "10:00:59", 98},
+        {1, "10:00:59", 0},   {7, "10:00:59", 6},    {7, "10:00:08", 0},
+        {58, "10:00:30", 28}, {100, "10:00:59", 98},
     };
     for (const auto& c : cases) {
         FakeServices services;
@@ -75,7 +79,7 @@ TEST(PickImageFile, PassesOverDotNamesAndFoldersWhereverTheyStand)
 {
     FakeServices services;
     services.entries = {{".a.bmp", true}, {".b.bmp", true}, {".c.bmp", true}, {"a.bmp", true},
-                        {"b.bmp", false}, {"c.bmp", true}, {"d.bmp", false}, {"e.bmp", true}};
+                        {"b.bmp", false}, {"c.bmp", true},  {"d.bmp", false}, {"e.bmp", true}};
     // Three candidates: a, c, e. Second 59 chooses the last, second 0 the first.
     const std::pair<const char*, const char*> cases[] = {
         {"1:00:59", "e.bmp"}, {"1:00:00", "a.bmp"}, {"1:00:25", "c.bmp"}};

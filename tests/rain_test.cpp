@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <set>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 namespace sorvane {
 namespace {
@@ -48,7 +48,7 @@ TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
         int x;
         int y;
     } cases[] = {
-        {0, 0, 0, 0, 0},          {90, 0, 0, -85, -85},     {255, 0, 0, -242, -242},
+        {0, 0, 0, 0, 0},           {90, 0, 0, -85, -85},      {255, 0, 0, -242, -242},
         {0, 255, 255, 1020, 1020}, {255, 128, 128, 512, 512}, {9, 10, 20, 32, 73},
     };
     for (const auto& c : cases) {
@@ -73,10 +73,10 @@ TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
     EXPECT_EQ(DepthFor(255), 28.333334f);
 
     // Halves go to the even neighbour.
-    EXPECT_EQ(StampPosition(1, 22.5, 0, 0), 2);  // 1.5
-    EXPECT_EQ(StampPosition(1, 37.5, 0, 0), 2);  // 2.5
+    EXPECT_EQ(StampPosition(1, 22.5, 0, 0), 2);   // 1.5
+    EXPECT_EQ(StampPosition(1, 37.5, 0, 0), 2);   // 2.5
     EXPECT_EQ(StampPosition(-1, 22.5, 0, 0), -2); // -1.5
-    EXPECT_EQ(StampPosition(1, 7.5, 0, 0), 0);   // 0.5
+    EXPECT_EQ(StampPosition(1, 7.5, 0, 0), 0);    // 0.5
 }
 
 TEST(Stamps, GlyphSetsModeThirteenThenColourThenSizeThenDraws)
@@ -134,7 +134,8 @@ TEST(Stamps, EraserOnSquareMapsMatchesTheFirstFormulaAndFollowsRowsOnOthers)
             f.form.calls.clear();
             StampEraser(f.rain, c, v);
             auto texts = f.form.Texts();
-            EXPECT_EQ(std::make_pair(texts[0].x, texts[0].y), SquareEraserPosition(f.rain, c, v)) << c << "," << v;
+            EXPECT_EQ(std::make_pair(texts[0].x, texts[0].y), SquareEraserPosition(f.rain, c, v))
+                << c << "," << v;
         }
 
     // A wide map (8 x 2) with a bright second row: the eraser of row 1 reads row 1 and lands

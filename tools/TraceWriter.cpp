@@ -40,8 +40,8 @@ void TraceWriter::FrameStarted(long frame) { std::fprintf(file_, "frame %ld\n", 
 
 void TraceWriter::GlyphStamped(int column, int row, int x, int y, Colour colour, float points, int code)
 {
-    std::fprintf(file_, "glyph %d %d %d %d %d %d %d %.6f %d\n", column, row, x, y, RedOf(colour), GreenOf(colour),
-                 BlueOf(colour), double(points), code);
+    std::fprintf(file_, "glyph %d %d %d %d %d %d %d %.6f %d\n", column, row, x, y, RedOf(colour),
+                 GreenOf(colour), BlueOf(colour), double(points), code);
 }
 
 void TraceWriter::EraserStamped(int column, int value, int x, int y, float points)

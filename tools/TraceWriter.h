@@ -10,7 +10,7 @@
 namespace sorvane::tool {
 
 class TraceWriter : public RainObserver {
-public:
+  public:
     // Throws std::runtime_error when the file cannot be created.
     explicit TraceWriter(const std::string& path);
     ~TraceWriter() override;
@@ -26,7 +26,7 @@ public:
     void EraserStamped(int column, int value, int x, int y, float points) override;
     void Flashed(Colour colour) override;
 
-private:
+  private:
     std::string path_;
     std::FILE* file_ = nullptr;
 };

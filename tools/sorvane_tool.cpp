@@ -75,7 +75,8 @@ of Width x Height, in the order the rain reads them: row by row from the top, ea
 Prints "W x H, N levels", N being the number of 3-byte pixels the saver took from the file.
 )";
 
-constexpr const char* RenderUsage = R"(usage: sorvane-tool render --images DIR --size WxH --frames N --clock HH:MM:SS
+constexpr const char* RenderUsage =
+    R"(usage: sorvane-tool render --images DIR --size WxH --frames N --clock HH:MM:SS
                            --out OUT.png [--trace FILE]
 
 Runs the real rain on a window of W x H pixels that has no screen, for N frames, with depth
@@ -99,7 +100,7 @@ The same images, size, frames and clock give the same PNG and trace, byte for by
 
 // A mistake in the command line: reported with a pointer to --help.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -218,7 +219,8 @@ int Convert(const Arguments& arguments)
         std::cerr << "sorvane-tool convert: warning: " << size
                   << " is not a multiple of 4; the rows are padded and the saver reads the padding as "
                      "pixels (a slanted picture) or refuses the file\n";
-    WriteFile(arguments.positional[1], ConvertToDepthBmp(arguments.positional[0], size, arguments.flags.count("--invert")));
+    WriteFile(arguments.positional[1],
+              ConvertToDepthBmp(arguments.positional[0], size, arguments.flags.count("--invert")));
     return 0;
 }
 
@@ -237,7 +239,7 @@ int Dump(const Arguments& arguments)
 
 // The virtual clock, with the saver's messages kept for the tool's own report.
 class RenderServices : public VirtualClockServices {
-public:
+  public:
     using VirtualClockServices::VirtualClockServices;
 
     std::string message;
@@ -295,8 +297,8 @@ int Render(const Arguments& arguments)
     const std::string& clock_text = Required(arguments, "--clock");
     long clock = ParseClockText(clock_text);
     if (clock < 0)
-        throw UsageError("--clock must be a time of day HH:MM:SS (00:00:00 to 23:59:59), not \"" + clock_text +
-                         "\"");
+        throw UsageError("--clock must be a time of day HH:MM:SS (00:00:00 to 23:59:59), not \"" +
+                         clock_text + "\"");
     const std::string& out = Required(arguments, "--out");
 
     // Fail on an unwritable output before the run, not after it.
@@ -314,8 +316,9 @@ int Render(const Arguments& arguments)
     if (trace)
         trace->Finish();
     if (code != ExitClean)
-        throw std::runtime_error(services.message.empty() ? "the rain stopped with exit code " + std::to_string(code)
-                                                          : services.message);
+        throw std::runtime_error(services.message.empty()
+                                     ? "the rain stopped with exit code " + std::to_string(code)
+                                     : services.message);
     WritePng(out, form.canvas());
     return 0;
 }
@@ -334,7 +337,11 @@ const std::vector<Command>& Commands()
         {"make", MakeUsage, {}, {}, Make},
         {"convert", ConvertUsage, {"--size"}, {"--invert"}, Convert},
         {"dump", DumpUsage, {}, {}, Dump},
-        {"render", RenderUsage, {"--images", "--size", "--frames", "--clock", "--out", "--trace"}, {}, Render},
+        {"render",
+         RenderUsage,
+         {"--images", "--size", "--frames", "--clock", "--out", "--trace"},
+         {},
+         Render},
     };
     return commands;
 }

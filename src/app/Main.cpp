@@ -14,10 +14,7 @@ std::string InitImageFolder(Services& services)
     return services.ExecutableFolder() + services.PathSeparator() + ImageFolderName;
 }
 
-int Main(Form1& form, Services& services)
-{
-    return RunProgram(form, services, InitImageFolder(services));
-}
+int Main(Form1& form, Services& services) { return RunProgram(form, services, InitImageFolder(services)); }
 
 int RunProgram(Form1& form, Services& services, const std::string& image_folder, RainObserver* observer)
 {

@@ -18,7 +18,7 @@ struct ProgramEnd {
 
 // A failure that stops the program with a message for the user and exit code 1.
 class RunTimeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

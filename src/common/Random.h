@@ -8,7 +8,7 @@
 namespace sorvane {
 
 class Random {
-public:
+  public:
     explicit Random(std::int64_t seed = 0) { Seed(seed); }
 
     void Seed(std::int64_t seed) { state_ = static_cast<std::uint64_t>(seed); }
@@ -26,7 +26,7 @@ public:
     // floor(Next() * n): an integer from 0 to n - 1.
     int Below(int n) { return static_cast<int>(Next() * n); }
 
-private:
+  private:
     std::uint64_t state_ = 0;
 };
 

@@ -64,15 +64,15 @@ constexpr std::array<Letter, 7> Letters{{
 Gray Word()
 {
     const std::string_view word = "SORVANE";
-    constexpr int Dot = 5;                 // pixels per font dot
-    constexpr int Pitch = 6 * Dot;         // a letter and its gap
+    constexpr int Dot = 5;         // pixels per font dot
+    constexpr int Pitch = 6 * Dot; // a letter and its gap
     const int left = (Size - (int(word.size()) * Pitch - Dot)) / 2;
     const int top = int(CentreY) - 7 * Dot / 2;
 
     Gray flat(Size * Size, 0);
     for (std::size_t i = 0; i < word.size(); ++i) {
-        auto letter = std::find_if(Letters.begin(), Letters.end(),
-                                   [&](const Letter& l) { return l.ch == word[i]; });
+        auto letter =
+            std::find_if(Letters.begin(), Letters.end(), [&](const Letter& l) { return l.ch == word[i]; });
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
                 if (letter->rows[row] & (0x10 >> col))

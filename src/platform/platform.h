@@ -15,8 +15,7 @@ using Colour = std::uint32_t;
 
 constexpr Colour Rgb(int red, int green, int blue)
 {
-    return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) |
-           (static_cast<Colour>(blue) << 16);
+    return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) | (static_cast<Colour>(blue) << 16);
 }
 constexpr int RedOf(Colour colour) { return colour & 0xFF; }
 constexpr int GreenOf(Colour colour) { return (colour >> 8) & 0xFF; }
@@ -31,7 +30,7 @@ enum BackgroundMode : int {
 // The one screen window, as the rain uses it. Sizes are in twips; drawing calls go to the
 // window's device context, which keeps its text colour, font and background between calls.
 class Form1 {
-public:
+  public:
     virtual ~Form1() = default;
 
     virtual void Show() = 0;
@@ -55,7 +54,7 @@ public:
 // One open directory search for "*.bmp" in a folder, standing on one entry. Destroying it
 // closes the search.
 class DirectorySearch {
-public:
+  public:
     virtual ~DirectorySearch() = default;
 
     virtual std::string_view Name() const = 0;
@@ -66,7 +65,7 @@ public:
 };
 
 class Services {
-public:
+  public:
     virtual ~Services() = default;
 
     // The folder that holds the running executable, without a trailing separator unless it

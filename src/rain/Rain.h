@@ -14,7 +14,7 @@
 namespace sorvane {
 
 inline constexpr int ColumnCount = 65536;
-inline constexpr int ChanceThreshold = 990;  // of 1000: a column starts when the draw is above
+inline constexpr int ChanceThreshold = 990; // of 1000: a column starts when the draw is above
 inline constexpr int BudgetRange = 999;
 inline constexpr int FramePauseMilliseconds = 20;
 inline constexpr int FlashColours = 65536;
@@ -31,7 +31,7 @@ inline constexpr std::int32_t Idle = -1;
 
 // Sees every stamp, load and flash; the headless renderer writes its trace from here.
 class RainObserver {
-public:
+  public:
     virtual ~RainObserver() = default;
     virtual void ImageLoaded(const std::string& name, const DepthMap& map) = 0;
     virtual void FrameStarted(long frame) = 0;

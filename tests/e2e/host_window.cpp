@@ -17,9 +17,10 @@ int main(int argc, char** argv)
         return 1;
     }
     int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), std::atoi(argv[1]), std::atoi(argv[2]),
-                                        unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), 0,
-                                        BlackPixel(display, screen), BlackPixel(display, screen));
+    Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), std::atoi(argv[1]), std::atoi(argv[2]),
+                            unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), 0,
+                            BlackPixel(display, screen), BlackPixel(display, screen));
     XStoreName(display, window, "sorvane-host");
     XMapWindow(display, window);
     XSync(display, False);

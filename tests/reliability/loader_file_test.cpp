@@ -14,7 +14,7 @@ namespace sorvane {
 namespace {
 
 class LoaderFileTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("sorvane-loader-file-" + std::to_string(::getpid()));
 

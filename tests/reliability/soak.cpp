@@ -38,11 +38,12 @@ void WriteMap(const std::filesystem::path& path, int width, int height, int shif
         for (int x = 0; x < width; ++x)
             gray[std::size_t(y) * width + x] = std::uint8_t((x + y * 29 + shift) & 255);
     auto bmp = EncodeGrayBmp(width, height, gray);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
 }
 
 class Meter : public RainObserver {
-public:
+  public:
     long after_first_thousand = -1;
 
     void ImageLoaded(const std::string&, const DepthMap&) override { ++images; }
@@ -85,8 +86,8 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
 
     long growth = at_end - meter.after_first_thousand;
-    std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n", services.frames(),
-                seconds, services.frames() / seconds, meter.images, code);
+    std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n",
+                services.frames(), seconds, services.frames() / seconds, meter.images, code);
     std::printf("resident memory after frame 1,000: %ld kB; at the end: %ld kB; growth %ld kB\n",
                 meter.after_first_thousand, at_end, growth);
     if (code != ExitClean || services.frames() != frames) {

@@ -58,7 +58,7 @@ std::string Quote(const std::string& word)
 }
 
 class ToolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "sorvane-tool-test-XXXXXX").string();
@@ -181,7 +181,9 @@ TEST_F(ToolTest, ConvertCropsResamplesAndMirrorsSoTheSaverShowsThePictureUpright
         {"inverted", 32, true, [&](int r, int c) { return 255.0 - same(r, c); }, 0.5},
         {"halved: 2 x 2 averages", 16, false,
          [&](int r, int c) {
-             return (same(2 * r, 2 * c) + same(2 * r, 2 * c + 1) + same(2 * r + 1, 2 * c) + same(2 * r + 1, 2 * c + 1)) / 4;
+             return (same(2 * r, 2 * c) + same(2 * r, 2 * c + 1) + same(2 * r + 1, 2 * c) +
+                     same(2 * r + 1, 2 * c + 1)) /
+                    4;
          },
          0.5},
         {"doubled: pixel centres between source centres", 64, false,
@@ -254,7 +256,8 @@ TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
         const char* message;
     } cases[] = {
         {{Path("picture.png"), Path("o.bmp"), "--size", "0"}, "--size must be a whole number from 1 to 4096"},
-        {{Path("picture.png"), Path("o.bmp"), "--size", "4097"}, "--size must be a whole number from 1 to 4096"},
+        {{Path("picture.png"), Path("o.bmp"), "--size", "4097"},
+         "--size must be a whole number from 1 to 4096"},
         {{Path("picture.png"), Path("o.bmp"), "--size", "12a"}, "--size must be a whole number"},
         {{Path("picture.png"), Path("o.bmp"), "--sharpen"}, "unknown option --sharpen"},
         {{Path("picture.png")}, "missing arguments"},
@@ -385,8 +388,10 @@ TEST_F(ToolTest, RenderIsRepeatableAndItsTraceFollowsTheStampRules)
             int c = std::stoi(line[1]), r = std::stoi(line[2]), w = map->width, h = map->height;
             int gray = map->levels[r * map->width + c];
             float depth = depth_of(gray);
-            EXPECT_EQ(std::stoi(line[3]), std::nearbyint((c * twips_per_column + (c - w / 2.0) * depth) / 15)) << c;
-            EXPECT_EQ(std::stoi(line[4]), std::nearbyint((r * twips_per_column + (r - h / 2.0) * depth) / 15)) << r;
+            EXPECT_EQ(std::stoi(line[3]), std::nearbyint((c * twips_per_column + (c - w / 2.0) * depth) / 15))
+                << c;
+            EXPECT_EQ(std::stoi(line[4]), std::nearbyint((r * twips_per_column + (r - h / 2.0) * depth) / 15))
+                << r;
             std::string colour = line[5] + " " + line[6] + " " + line[7];
             EXPECT_EQ(colour, gray > 0 ? "0 " + std::to_string(gray) + " 0" : std::string("5 20 5"));
             EXPECT_EQ(line[8], points_of(gray));
@@ -400,7 +405,8 @@ TEST_F(ToolTest, RenderIsRepeatableAndItsTraceFollowsTheStampRules)
             ASSERT_TRUE(erased_row >= 0 && erased_row < h) << v;
             int gray = map->levels[erased_row * map->width + c];
             float depth = depth_of(gray);
-            EXPECT_EQ(std::stoi(line[3]), std::nearbyint((c * twips_per_column + (c - w / 2.0) * depth) / 15)) << c;
+            EXPECT_EQ(std::stoi(line[3]), std::nearbyint((c * twips_per_column + (c - w / 2.0) * depth) / 15))
+                << c;
             // The depth term of an eraser takes the row below the one it wipes.
             EXPECT_EQ(std::stoi(line[4]),
                       std::nearbyint((erased_row * twips_per_column + (v - h - h / 2.0) * depth) / 15));
@@ -426,8 +432,10 @@ TEST_F(ToolTest, RenderRefusesBadArgumentsImagesAndFolders)
     fs::create_directory(dir / "bad");
     WriteBytes(dir / "bad" / "broken.bmp", Bytes(20, 0));
     auto arguments = [&](std::map<std::string, std::string> changes) {
-        std::map<std::string, std::string> options = {{"--images", Path("images")}, {"--size", "64x48"},
-                                                      {"--frames", "3"},             {"--clock", "01:02:03"},
+        std::map<std::string, std::string> options = {{"--images", Path("images")},
+                                                      {"--size", "64x48"},
+                                                      {"--frames", "3"},
+                                                      {"--clock", "01:02:03"},
                                                       {"--out", Path("o.png")}};
         for (const auto& [name, value] : changes)
             if (value.empty())

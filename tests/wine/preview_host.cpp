@@ -50,8 +50,8 @@ int main(int argc, char** argv)
     window_class.lpszClassName = "PreviewHost";
     RegisterClassExA(&window_class);
     // A popup has no frame, so its client area is exactly the rectangle asked for.
-    HWND host = CreateWindowExA(0, "PreviewHost", "Preview host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
-                                width, height, nullptr, nullptr, instance, nullptr);
+    HWND host = CreateWindowExA(0, "PreviewHost", "Preview host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x,
+                                y, width, height, nullptr, nullptr, instance, nullptr);
     if (!host) {
         std::printf("cannot create the host window\n");
         return 2;

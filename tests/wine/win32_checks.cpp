@@ -75,7 +75,8 @@ void CheckSearch()
         Check(!seen.empty() && search->Name() == seen.back().first, "the search stays on its last entry");
     }
     std::sort(seen.begin(), seen.end());
-    std::vector<std::pair<std::string, bool>> expected = {{"A.BMP", true}, {"b.bmp", true}, {"dir.bmp", false}};
+    std::vector<std::pair<std::string, bool>> expected = {
+        {"A.BMP", true}, {"b.bmp", true}, {"dir.bmp", false}};
     Check(seen == expected, "the search lists the .bmp entries and tells folders from files");
     search.reset();
 
@@ -101,8 +102,8 @@ void CheckClockAndFonts()
         int dpi;
         int height;
     };
-    const FontCase fonts[] = {{6.75f, 96, -9}, {4.015625f, 96, -5}, {8.0f, 96, -11}, {6.75f, 120, -11},
-                              {6.75f, 144, -14}};
+    const FontCase fonts[] = {
+        {6.75f, 96, -9}, {4.015625f, 96, -5}, {8.0f, 96, -11}, {6.75f, 120, -11}, {6.75f, 144, -14}};
     for (const auto& font : fonts)
         Check(sorvane::FontHeightForPoints(font.points, font.dpi) == font.height,
               "font height for " + std::to_string(font.points) + " points at " + std::to_string(font.dpi));
@@ -175,10 +176,13 @@ void CheckFullScreenForm(HINSTANCE instance)
     ReleaseDC(window, dc);
 
     const std::pair<UINT, bool> messages[] = {
-        {WM_KEYDOWN, false}, {WM_MOUSEMOVE, false}, {WM_LBUTTONDOWN, true},
+        {WM_KEYDOWN, false},
+        {WM_MOUSEMOVE, false},
+        {WM_LBUTTONDOWN, true},
     };
     for (auto [message, ends] : messages)
-        Check(EndsAfter(form, message) == ends, "message " + std::to_string(message) + (ends ? " ends" : " goes on"));
+        Check(EndsAfter(form, message) == ends,
+              "message " + std::to_string(message) + (ends ? " ends" : " goes on"));
 }
 
 void CheckEndings(HINSTANCE instance)

@@ -35,8 +35,7 @@ constexpr int kBatchedBytes = 200;
 std::uint32_t PixelOf(Colour colour)
 {
     return (static_cast<std::uint32_t>(RedOf(colour)) << 16) |
-           (static_cast<std::uint32_t>(GreenOf(colour)) << 8) |
-           static_cast<std::uint32_t>(BlueOf(colour));
+           (static_cast<std::uint32_t>(GreenOf(colour)) << 8) | static_cast<std::uint32_t>(BlueOf(colour));
 }
 
 // x * a / 255 rounded, exact for x and a within 0..255.
@@ -49,18 +48,13 @@ inline std::uint32_t Scale255(std::uint32_t value)
 inline std::uint32_t Blend(std::uint32_t destination, std::uint32_t source, std::uint32_t alpha)
 {
     const std::uint32_t rest = 255 - alpha;
-    const std::uint32_t red =
-        Scale255(((source >> 16) & 0xFF) * alpha + ((destination >> 16) & 0xFF) * rest);
-    const std::uint32_t green =
-        Scale255(((source >> 8) & 0xFF) * alpha + ((destination >> 8) & 0xFF) * rest);
+    const std::uint32_t red = Scale255(((source >> 16) & 0xFF) * alpha + ((destination >> 16) & 0xFF) * rest);
+    const std::uint32_t green = Scale255(((source >> 8) & 0xFF) * alpha + ((destination >> 8) & 0xFF) * rest);
     const std::uint32_t blue = Scale255((source & 0xFF) * alpha + (destination & 0xFF) * rest);
     return (red << 16) | (green << 8) | blue;
 }
 
-FT_F26Dot6 RoundPixels(FT_Pos value)
-{
-    return (value + 32) >> 6;
-}
+FT_F26Dot6 RoundPixels(FT_Pos value) { return (value + 32) >> 6; }
 
 // A rendered glyph. Its coverage is 4 bits a pixel (16 levels, plenty for small gray text and
 // half the memory), two pixels a byte in row order without row padding, at coverage_offset in
@@ -190,8 +184,8 @@ struct Canvas::Impl {
         if (glyph.ready) {
             return glyph;
         }
-        if (size.size_26_6 <= kLargestBatchedSize26_6 && !size.batch_rendered &&
-            byte >= kFirstBatchedByte && byte < kFirstBatchedByte + kBatchedBytes) {
+        if (size.size_26_6 <= kLargestBatchedSize26_6 && !size.batch_rendered && byte >= kFirstBatchedByte &&
+            byte < kFirstBatchedByte + kBatchedBytes) {
             RenderBatch(size);
         } else {
             glyph.ready = true;
@@ -234,8 +228,7 @@ struct Canvas::Impl {
         glyph.left = static_cast<std::int16_t>(slot->bitmap_left);
         glyph.top = static_cast<std::int16_t>(slot->bitmap_top);
         const bool gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-        if (bitmap.width == 0 || bitmap.rows == 0 ||
-            (!gray && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
+        if (bitmap.width == 0 || bitmap.rows == 0 || (!gray && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
             return;
         }
         glyph.width = static_cast<std::uint16_t>(bitmap.width);
@@ -246,8 +239,7 @@ struct Canvas::Impl {
         std::uint8_t* packed = store.data() + glyph.coverage_offset;
         std::size_t pixel = 0;
         for (unsigned int row = 0; row < bitmap.rows; ++row) {
-            const unsigned char* source =
-                bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
             for (unsigned int column = 0; column < bitmap.width; ++column, ++pixel) {
                 unsigned int level = 15;
                 if (gray) {
@@ -321,8 +313,7 @@ struct Canvas::Impl {
         const auto skip_columns = static_cast<std::size_t>(clipped.left - placed.left);
         const auto columns = static_cast<std::size_t>(clipped.right - clipped.left);
         for (long long y = clipped.top; y < clipped.bottom; ++y) {
-            std::size_t pixel =
-                static_cast<std::size_t>(y - placed.top) * glyph.width + skip_columns;
+            std::size_t pixel = static_cast<std::size_t>(y - placed.top) * glyph.width + skip_columns;
             std::uint32_t* target = Row(static_cast<int>(y)) + clipped.left;
             for (std::size_t column = 0; column < columns; ++column, ++pixel) {
                 const std::uint32_t level = (coverage[pixel >> 1] >> ((pixel & 1U) * 4U)) & 0xFU;
@@ -346,12 +337,11 @@ Canvas::Canvas(const std::string& font_file) : impl_(std::make_unique<Impl>())
     const FT_Error error = FT_New_Face(impl_->library, font_file.c_str(), 0, &impl_->face);
     if (error != 0) {
         impl_->face = nullptr;
-        throw std::runtime_error("cannot load the font file \"" + font_file +
-                                 "\" (FreeType error " + std::to_string(error) + ")");
+        throw std::runtime_error("cannot load the font file \"" + font_file + "\" (FreeType error " +
+                                 std::to_string(error) + ")");
     }
     if (FT_Select_Charmap(impl_->face, FT_ENCODING_UNICODE) != 0) {
-        throw std::runtime_error("the font file \"" + font_file +
-                                 "\" has no Unicode character map");
+        throw std::runtime_error("the font file \"" + font_file + "\" has no Unicode character map");
     }
     SetFontSize(kInitialPoints);
 }
@@ -366,14 +356,12 @@ void Canvas::Resize(int width, int height)
     if (canvas.pixels == canvas.owned.data() && width == canvas.width && height == canvas.height) {
         return;
     }
-    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height,
-                                       canvas.background_pixel);
+    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, canvas.background_pixel);
     const int kept_width = std::min(width, canvas.width);
     const int kept_height = std::min(height, canvas.height);
     for (int y = 0; y < kept_height; ++y) {
         const std::uint32_t* source = canvas.Row(y);
-        std::copy(source, source + kept_width,
-                  resized.data() + static_cast<std::size_t>(y) * width);
+        std::copy(source, source + kept_width, resized.data() + static_cast<std::size_t>(y) * width);
     }
     canvas.owned.swap(resized);
     canvas.pixels = canvas.owned.data();
@@ -398,25 +386,13 @@ void Canvas::AttachPixels(std::uint32_t* pixels, int width, int height, int pitc
     canvas.MarkAllDirty();
 }
 
-int Canvas::Width() const
-{
-    return impl_->width;
-}
+int Canvas::Width() const { return impl_->width; }
 
-int Canvas::Height() const
-{
-    return impl_->height;
-}
+int Canvas::Height() const { return impl_->height; }
 
-const std::uint32_t* Canvas::Pixels() const
-{
-    return impl_->pixels;
-}
+const std::uint32_t* Canvas::Pixels() const { return impl_->pixels; }
 
-int Canvas::PitchBytes() const
-{
-    return impl_->pitch_bytes;
-}
+int Canvas::PitchBytes() const { return impl_->pitch_bytes; }
 
 std::uint32_t Canvas::PixelAt(int x, int y) const
 {
@@ -426,17 +402,14 @@ std::uint32_t Canvas::PixelAt(int x, int y) const
     return impl_->Row(y)[x];
 }
 
-void Canvas::SetTextColour(Colour colour)
-{
-    impl_->text_pixel = PixelOf(colour);
-}
+void Canvas::SetTextColour(Colour colour) { impl_->text_pixel = PixelOf(colour); }
 
 void Canvas::SetFontSize(float points)
 {
     Impl& canvas = *impl_;
     canvas.font_points = points;
-    const float usable = std::isfinite(points) ? std::clamp(points, kSmallestPoints, kLargestPoints)
-                                               : kInitialPoints;
+    const float usable =
+        std::isfinite(points) ? std::clamp(points, kSmallestPoints, kLargestPoints) : kInitialPoints;
     const int size_26_6 = static_cast<int>(std::lround(usable * 64.0F));
     if (canvas.current != nullptr && canvas.current->size_26_6 == size_26_6) {
         return;
@@ -448,10 +421,7 @@ void Canvas::SetFontSize(float points)
     canvas.current = size.get();
 }
 
-float Canvas::FontSize() const
-{
-    return impl_->font_points;
-}
+float Canvas::FontSize() const { return impl_->font_points; }
 
 void Canvas::SetBackground(Colour colour)
 {
@@ -465,10 +435,7 @@ void Canvas::SetBackground(Colour colour)
     canvas.MarkAllDirty();
 }
 
-Colour Canvas::Background() const
-{
-    return impl_->background;
-}
+Colour Canvas::Background() const { return impl_->background; }
 
 bool Canvas::SetBkMode(int mode)
 {
@@ -479,10 +446,7 @@ bool Canvas::SetBkMode(int mode)
     return true;
 }
 
-int Canvas::BkMode() const
-{
-    return impl_->mode;
-}
+int Canvas::BkMode() const { return impl_->mode; }
 
 bool Canvas::TextOut(int x, int y, std::string_view text)
 {
@@ -495,8 +459,7 @@ bool Canvas::TextOut(int x, int y, std::string_view text)
     for (const char byte : text) {
         cell_width += canvas.GlyphOf(size, static_cast<std::uint8_t>(byte)).advance;
     }
-    const Box cell{x, y, x + cell_width,
-                   static_cast<long long>(y) + size.ascender - size.descender};
+    const Box cell{x, y, x + cell_width, static_cast<long long>(y) + size.ascender - size.descender};
     if (canvas.mode == Opaque) {
         canvas.Fill(cell, canvas.background_pixel);
     }
@@ -564,9 +527,6 @@ std::vector<DirtyRect> Canvas::TakeDirty()
     return rects;
 }
 
-void Canvas::MarkAllDirty()
-{
-    impl_->MarkAllDirty();
-}
+void Canvas::MarkAllDirty() { impl_->MarkAllDirty(); }
 
 } // namespace sorvane

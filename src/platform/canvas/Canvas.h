@@ -28,7 +28,7 @@ struct DirtyRect {
 std::string FindRainFontFile();
 
 class Canvas {
-public:
+  public:
     // Loads the font file with FreeType; throws std::runtime_error when it cannot.
     explicit Canvas(const std::string& font_file);
     ~Canvas();
@@ -59,7 +59,7 @@ public:
     std::vector<DirtyRect> TakeDirty();
     void MarkAllDirty();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

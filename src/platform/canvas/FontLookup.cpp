@@ -67,8 +67,7 @@ std::string FirstCoveringFont(const FcFontSet* fonts, const FcCharSet* needed)
 std::string FindRainFontFile()
 {
     if (!FcInit()) {
-        throw std::runtime_error(std::string("no font found: fontconfig cannot start; ") +
-                                 kInstallAdvice);
+        throw std::runtime_error(std::string("no font found: fontconfig cannot start; ") + kInstallAdvice);
     }
     std::string path;
     int candidates = 0;
@@ -101,9 +100,8 @@ std::string FindRainFontFile()
         throw std::runtime_error(std::string("no font found: ") + kInstallAdvice);
     }
     if (path.empty()) {
-        throw std::runtime_error(
-            std::string("no font found that covers the Windows-1252 characters: ") +
-            kInstallAdvice);
+        throw std::runtime_error(std::string("no font found that covers the Windows-1252 characters: ") +
+                                 kInstallAdvice);
     }
     return path;
 }

@@ -7,8 +7,7 @@
 
 namespace sorvane {
 
-MemoryForm::MemoryForm(int width_pixels, int height_pixels, const std::string& font_file)
-    : canvas_(font_file)
+MemoryForm::MemoryForm(int width_pixels, int height_pixels, const std::string& font_file) : canvas_(font_file)
 {
     canvas_.Resize(width_pixels, height_pixels);
 }
@@ -32,8 +31,8 @@ std::string VirtualClockServices::TimeOfDayText()
 {
     long long seconds_of_day = (clock_milliseconds_ / 1000) % 86400;
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", int(seconds_of_day / 3600), int(seconds_of_day / 60 % 60),
-                  int(seconds_of_day % 60));
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", int(seconds_of_day / 3600),
+                  int(seconds_of_day / 60 % 60), int(seconds_of_day % 60));
     return text;
 }
 

@@ -14,7 +14,7 @@
 namespace sorvane {
 
 class MemoryForm : public Form1 {
-public:
+  public:
     MemoryForm(int width_pixels, int height_pixels, const std::string& font_file);
 
     Canvas& canvas() { return canvas_; }
@@ -33,7 +33,7 @@ public:
     // costs what it costs on screen.
     void DoEvents() override;
 
-private:
+  private:
     Canvas canvas_;
     long events_processed_ = 0;
 };
@@ -41,7 +41,7 @@ private:
 // Real folder listing, a clock that starts at a given time of day and moves only when the rain
 // pauses, and an end after a given number of frames (pauses). Messages go to stderr.
 class VirtualClockServices : public PosixServices {
-public:
+  public:
     // frame_limit 0 runs for ever.
     VirtualClockServices(long start_milliseconds_of_day, long frame_limit);
 
@@ -49,7 +49,7 @@ public:
     void Pause(int milliseconds) override;
     long frames() const { return frames_; }
 
-private:
+  private:
     long long clock_milliseconds_;
     long frame_limit_;
     long frames_ = 0;

@@ -24,7 +24,7 @@ bool EndsWithBmp(const std::string& name)
 }
 
 class ListingSearch : public DirectorySearch {
-public:
+  public:
     explicit ListingSearch(std::vector<FolderEntry> entries) : entries_(std::move(entries)) {}
 
     std::string_view Name() const override { return entries_[index_].name; }
@@ -37,7 +37,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<FolderEntry> entries_;
     std::size_t index_ = 0;
 };
@@ -79,7 +79,7 @@ std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries)
 std::string LocalTimeText()
 {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);

@@ -28,7 +28,7 @@ std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries)
 std::string LocalTimeText();
 
 class PosixServices : public Services {
-public:
+  public:
     std::string ExecutableFolder() override;
     char PathSeparator() const override { return '/'; }
     std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) override;

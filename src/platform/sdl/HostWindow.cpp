@@ -19,7 +19,8 @@ std::optional<std::uintptr_t> ParseWindowId(const std::string& text)
     return static_cast<std::uintptr_t>(value);
 }
 
-HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments, const char* xscreensaver_window)
+HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments,
+                                        const char* xscreensaver_window)
 {
     HostWindowRequest request;
     bool root = false;

@@ -11,14 +11,15 @@
 namespace sorvane {
 
 struct HostWindowRequest {
-    bool root = false;                        // -root without XSCREENSAVER_WINDOW
-    std::optional<std::uintptr_t> window_id;  // a window to draw into
-    std::string error;                        // a window id that does not read as one
+    bool root = false;                       // -root without XSCREENSAVER_WINDOW
+    std::optional<std::uintptr_t> window_id; // a window to draw into
+    std::string error;                       // a window id that does not read as one
 };
 
 // A window id in hex ("0x2a00007") or decimal; nullopt when the text is not one.
 std::optional<std::uintptr_t> ParseWindowId(const std::string& text);
 
-HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments, const char* xscreensaver_window);
+HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments,
+                                        const char* xscreensaver_window);
 
 } // namespace sorvane

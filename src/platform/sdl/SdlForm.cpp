@@ -7,8 +7,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -21,10 +21,7 @@ namespace sorvane {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what)
-{
-    throw RunTimeError(what + ": " + SDL_GetError());
-}
+[[noreturn]] void Fail(const std::string& what) { throw RunTimeError(what + ": " + SDL_GetError()); }
 
 // The bounds of the display under the pointer, so that the saver covers the screen the user
 // is looking at.
@@ -131,8 +128,9 @@ void SdlForm::Show()
         // tenth of a second when there is none), so it is made in Maximize, once the window
         // is on screen.
         SDL_Rect bounds = PointerDisplayBounds();
-        window_ = SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+        window_ =
+            SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
         if (!window_)
             Fail("cannot open the screen window");
         // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
@@ -168,22 +166,27 @@ void SdlForm::AttachSurface()
         old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
         for (int y = 0; y < old_height; ++y)
             std::memcpy(&old_pixels[std::size_t(y) * old_width],
-                        reinterpret_cast<const std::uint8_t*>(canvas_.Pixels()) + std::size_t(y) * canvas_.PitchBytes(),
+                        reinterpret_cast<const std::uint8_t*>(canvas_.Pixels()) +
+                            std::size_t(y) * canvas_.PitchBytes(),
                         std::size_t(old_width) * 4);
     }
 
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_)
         Fail("cannot draw into the screen window");
-    if (surface_->format->format != SDL_PIXELFORMAT_RGB888 && surface_->format->format != SDL_PIXELFORMAT_ARGB8888)
+    if (surface_->format->format != SDL_PIXELFORMAT_RGB888 &&
+        surface_->format->format != SDL_PIXELFORMAT_ARGB8888)
         throw RunTimeError(std::string("the display's pixel format ") +
-                           SDL_GetPixelFormatName(surface_->format->format) + " is not supported (32-bit RGB needed)");
+                           SDL_GetPixelFormatName(surface_->format->format) +
+                           " is not supported (32-bit RGB needed)");
     auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);
-    const std::uint32_t background = 0xFF000000u | static_cast<std::uint32_t>(RedOf(canvas_.Background())) << 16 |
+    const std::uint32_t background = 0xFF000000u |
+                                     static_cast<std::uint32_t>(RedOf(canvas_.Background())) << 16 |
                                      static_cast<std::uint32_t>(GreenOf(canvas_.Background())) << 8 |
                                      static_cast<std::uint32_t>(BlueOf(canvas_.Background()));
     for (int y = 0; y < surface_->h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + std::size_t(y) * surface_->pitch);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
+                                                     std::size_t(y) * surface_->pitch);
         for (int x = 0; x < surface_->w; ++x)
             row[x] = (y < old_height && x < old_width && drawn_) ? old_pixels[std::size_t(y) * old_width + x]
                                                                  : background;
@@ -248,7 +251,8 @@ void SdlServices::ShowMessage(const std::string& text, const std::string& captio
     PosixServices::ShowMessage(text, caption);
     // The box runs its own event loop, which never looks at the quit event that SDL makes of
     // SIGTERM and SIGINT; while it is up, those signals end the process as they would any other.
-    struct sigaction plain {}, saved_term {}, saved_int {};
+    struct sigaction plain {
+    }, saved_term{}, saved_int{};
     plain.sa_handler = SIG_DFL;
     sigaction(SIGTERM, &plain, &saved_term);
     sigaction(SIGINT, &plain, &saved_int);

@@ -22,7 +22,7 @@ struct SDL_Surface;
 namespace sorvane {
 
 class SdlForm : public Form1 {
-public:
+  public:
     // host_window: the id of a window to draw into instead of opening our own (0: our own).
     SdlForm(const std::string& font_file, std::uintptr_t host_window);
     ~SdlForm() override;
@@ -54,7 +54,7 @@ public:
     // outside the process (bench/whole_process.sh). Otherwise it costs one test per frame.
     static constexpr const char* FrameLogVariable = "SORVANE_FRAME_LOG";
 
-private:
+  private:
     void AttachSurface();
     void Present();
 
@@ -73,7 +73,7 @@ private:
 
 // Services with the message box shown on screen as well as written to stderr.
 class SdlServices : public PosixServices {
-public:
+  public:
     void ShowMessage(const std::string& text, const std::string& caption) override;
 };
 

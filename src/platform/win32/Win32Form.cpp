@@ -182,9 +182,9 @@ void Win32Form::SetFontSize(float points)
         return;
     auto found = fonts_.find(height);
     if (found == fonts_.end()) {
-        HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, RainFontFace);
+        HFONT font =
+            CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, RainFontFace);
         if (!font)
             return;
         found = fonts_.emplace(height, font).first;

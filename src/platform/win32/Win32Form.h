@@ -26,7 +26,7 @@ inline constexpr float InitialFontPoints = 6.75f;
 int FontHeightForPoints(float points, int dpi);
 
 class Win32Form : public Form1 {
-public:
+  public:
     // The full-screen saver window: top-most, borderless, no task-bar entry, no cursor, ended by
     // any mouse button.
     explicit Win32Form(HINSTANCE instance);
@@ -50,7 +50,7 @@ public:
     bool TextOutA(int x, int y, std::string_view text) override;
     void DoEvents() override;
 
-private:
+  private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void Create(HINSTANCE instance, HWND parent);

@@ -11,7 +11,7 @@ namespace sorvane {
 namespace {
 
 class FindFileSearch : public DirectorySearch {
-public:
+  public:
     FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), data_(first) {}
     ~FindFileSearch() override { FindClose(handle_); }
     FindFileSearch(const FindFileSearch&) = delete;
@@ -29,7 +29,7 @@ public:
         return true;
     }
 
-private:
+  private:
     HANDLE handle_;
     WIN32_FIND_DATAA data_;
 };

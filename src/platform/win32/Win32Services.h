@@ -22,7 +22,7 @@ std::string FolderOfModulePath(std::string_view path);
 std::string ClockText(int hours, int minutes, int seconds);
 
 class Win32Services : public Services {
-public:
+  public:
     // Message boxes are owned by this window (the rain's own, which may be topmost and would
     // otherwise cover them); null until there is one.
     void SetOwnerWindow(HWND owner) { owner_ = owner; }
@@ -35,7 +35,7 @@ public:
     void ReportRunTimeError(const std::string& text) override;
     void Pause(int milliseconds) override;
 
-private:
+  private:
     HWND owner_ = nullptr;
 };
 

@@ -103,9 +103,9 @@ std::vector<std::uint8_t> EncodeIcon(const std::vector<std::uint8_t>& pixels)
     Put32(out, 256);
     Put32(out, 0);
     for (int level = 0; level < 256; ++level) {
-        out.push_back(0);                                 // blue
+        out.push_back(0);                                // blue
         out.push_back(static_cast<std::uint8_t>(level)); // green
-        out.push_back(0);                                 // red
+        out.push_back(0);                                // red
         out.push_back(0);
     }
     for (int row = Size - 1; row >= 0; --row)
