@@ -84,10 +84,9 @@ void BeginImageCycle(Rain& rain)
 
 bool RunFrame(Rain& rain)
 {
+    ++rain.frames_run;
     if (rain.observer)
-        rain.observer->FrameStarted(++rain.frames_run);
-    else
-        ++rain.frames_run;
+        rain.observer->FrameStarted(rain.frames_run);
 
     const int width = rain.map.Width;
     const int height = rain.map.Height;
