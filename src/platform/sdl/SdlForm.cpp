@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -179,20 +180,18 @@ void SdlForm::AttachSurface()
         throw RunTimeError(std::string("the display's pixel format ") +
                            SDL_GetPixelFormatName(surface_->format->format) +
                            " is not supported (32-bit RGB needed)");
-    auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);
-    const std::uint32_t background = 0xFF000000u |
-                                     static_cast<std::uint32_t>(RedOf(canvas_.Background())) << 16 |
-                                     static_cast<std::uint32_t>(GreenOf(canvas_.Background())) << 8 |
-                                     static_cast<std::uint32_t>(BlueOf(canvas_.Background()));
-    for (int y = 0; y < surface_->h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
-                                                     std::size_t(y) * surface_->pitch);
-        for (int x = 0; x < surface_->w; ++x)
-            row[x] = (y < old_height && x < old_width && drawn_) ? old_pixels[std::size_t(y) * old_width + x]
-                                                                 : background;
-    }
-    canvas_.AttachPixels(pixels, surface_->w, surface_->h, surface_->pitch);
-    canvas_.MarkAllDirty();
+    canvas_.AttachPixels(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                         surface_->pitch);
+    // The background everywhere (which also has the whole window shown anew), then what was
+    // drawn, as far as it still fits.
+    canvas_.SetBackground(canvas_.Background());
+    if (old_pixels.empty())
+        return;
+    const int rows = std::min(old_height, surface_->h);
+    const std::size_t row_bytes = std::size_t(std::min(old_width, surface_->w)) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface_->pixels) + std::size_t(y) * surface_->pitch,
+                    &old_pixels[std::size_t(y) * old_width], row_bytes);
 }
 
 void SdlForm::Present()
