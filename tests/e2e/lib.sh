@@ -23,22 +23,22 @@ RunCleanup() {
 }
 trap RunCleanup EXIT
 
-# StartXvfb WxH: a virtual display of its own; sets DISPLAY.
+# StartXvfb WxH: a virtual display of its own; sets DISPLAY. The server picks a free display
+# number itself and reports it, so scripts running side by side never share one.
 StartXvfb() {
-    local size=$1 number
-    for number in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-        local pid=$!
-        CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
-        for _ in $(seq 50); do
-            if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$number"
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
+    local size=$1 number_file
+    number_file=$(mktemp)
+    CLEANUP+=("rm -f '$number_file'")
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    local pid=$!
+    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+    for _ in $(seq 100); do
+        if [ -s "$number_file" ] && DISPLAY=":$(head -n 1 "$number_file")" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$(head -n 1 "$number_file")"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
     done
     echo "cannot start Xvfb" >&2
     return 1
@@ -51,6 +51,9 @@ GreenPixels() {
     [ -n "$area" ] && crop=(-crop "$area" +repage)
     convert "$file" "${crop[@]}" -fx 'g - max(r, b) > 0.06' -format '%[fx:round(mean * w * h)]' info:
 }
+
+# NoSanitizerReport: true when $work/err holds no sanitizer report.
+NoSanitizerReport() { ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/err"; }
 
 Screenshot() { import -window root "$1"; }
 

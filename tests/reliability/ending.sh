@@ -13,7 +13,6 @@ CLEANUP+=("rm -rf '$work'")
 StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 
-NoSanitizerReport() { ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/err"; }
 
 # TimedExit PID: waits up to 3 s in steps of 10 ms; sets CODE and MS (from now to the exit).
 TimedExit() {

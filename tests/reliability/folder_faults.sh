@@ -20,7 +20,6 @@ TinyBmp() {
     for i in $(seq 768); do printf '\xc0'; done
 }
 
-NoSanitizerReport() { ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/err"; }
 
 # Runs the saver of the folder (as the given user when RUN_AS is set) and expects the no-images
 # message box, which it dismisses, then exit code 2.

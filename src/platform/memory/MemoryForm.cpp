@@ -18,7 +18,6 @@ float MemoryForm::Height() const { return static_cast<float>(canvas_.Height() * 
 
 void MemoryForm::DoEvents()
 {
-    ++events_processed_;
     canvas_.TakeDirty();
 }
 

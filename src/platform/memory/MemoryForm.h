@@ -18,7 +18,6 @@ class MemoryForm : public Form1 {
     MemoryForm(int width_pixels, int height_pixels, const std::string& font_file);
 
     Canvas& canvas() { return canvas_; }
-    long events_processed() const { return events_processed_; }
 
     void Show() override {}
     void Maximize() override {}
@@ -35,7 +34,6 @@ class MemoryForm : public Form1 {
 
   private:
     Canvas canvas_;
-    long events_processed_ = 0;
 };
 
 // Real folder listing, a clock that starts at a given time of day and moves only when the rain

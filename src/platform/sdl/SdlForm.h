@@ -46,9 +46,6 @@ class SdlForm : public Form1 {
     }
     void DoEvents() override;
 
-    // For the end-to-end check of the first frame: how many times the window was shown.
-    long presents() const { return presents_; }
-
     // When SORVANE_FRAME_LOG names a file, the window keeps the times of its first and last
     // showing and writes them there with the count when it closes, for measurements from
     // outside the process (bench/whole_process.sh). Otherwise it costs one test per frame.
