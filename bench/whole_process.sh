@@ -19,7 +19,7 @@ work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
 StartXvfb 1920x1080 || exit 1
-x_pid=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
+x_pid=$XVFB_PID
 TicksOf() { # TicksOf PID: utime + stime in clock ticks
     awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }

@@ -23,7 +23,7 @@ RunCleanup() {
 }
 trap RunCleanup EXIT
 
-# StartXvfb WxH: a virtual display of its own; sets DISPLAY. The server picks a free display
+# StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. The server picks a free display
 # number itself and reports it, so scripts running side by side never share one.
 StartXvfb() {
     local size=$1 number_file
@@ -31,6 +31,7 @@ StartXvfb() {
     CLEANUP+=("rm -f '$number_file'")
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     local pid=$!
+    XVFB_PID=$pid
     CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
     for _ in $(seq 100); do
         if [ -s "$number_file" ] && DISPLAY=":$(head -n 1 "$number_file")" xdpyinfo >/dev/null 2>&1; then
