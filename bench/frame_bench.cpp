@@ -21,7 +21,7 @@ void BM_RainFrame(benchmark::State& state)
     // Rows that land on the screen: the map's height follows the screen's shape.
     const int rows = columns * 1080 / 1920;
     MemoryForm form(1920, 1080, FindRainFontFile());
-    VirtualClockServices services(0, 0);
+    VirtualClockServices services(0);
     Random random(1);
     Rain rain(form, services, random, "unused");
     rain.map.Width = columns;

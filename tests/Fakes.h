@@ -36,8 +36,8 @@ class RecordingForm : public Form1 {
 
     void Show() override { calls.push_back({"show"}); }
     void Maximize() override { calls.push_back({"maximize"}); }
-    float Width() const override { return float(width_ * 15); }
-    float Height() const override { return float(height_ * 15); }
+    float Width() const override { return float(width_ * TwipsPerPixel); }
+    float Height() const override { return float(height_ * TwipsPerPixel); }
     void SetForeColor(Colour colour) override { calls.push_back({"fore", double(colour)}); }
     void SetFontSize(float points) override { calls.push_back({"size", points}); }
     void SetBackColor(Colour colour) override { calls.push_back({"back", double(colour)}); }

@@ -311,8 +311,8 @@ int Render(const Arguments& arguments)
         trace = std::make_unique<TraceWriter>(found->second);
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
-    RenderServices services(clock, static_cast<long>(*frames));
-    int code = RunProgram(form, services, images, trace.get());
+    RenderServices services(clock);
+    int code = RunProgram(form, services, images, {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
     if (trace)
         trace->Finish();
     if (code != ExitClean)

@@ -16,12 +16,13 @@ std::string InitImageFolder(Services& services)
 
 int Main(Form1& form, Services& services) { return RunProgram(form, services, InitImageFolder(services)); }
 
-int RunProgram(Form1& form, Services& services, const std::string& image_folder, RainObserver* observer)
+int RunProgram(Form1& form, Services& services, const std::string& image_folder, const RunOptions& options)
 {
     try {
         Random random;
         Rain rain(form, services, random, image_folder);
-        rain.observer = observer;
+        rain.observer = options.observer;
+        rain.frame_limit = options.frame_limit;
         RunRain(rain);
     } catch (const ProgramEnd& end) {
         return end.exit_code;

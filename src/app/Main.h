@@ -21,9 +21,15 @@ std::string InitImageFolder(Services& services);
 // or a close, ExitNoImages after the no-images message, 1 after a run-time error, which is
 // reported through the services first.
 int Main(Form1& form, Services& services);
-// The same with a given image folder, and an observer of the rain (may be null).
-int RunProgram(Form1& form, Services& services, const std::string& image_folder,
-               RainObserver* observer = nullptr);
+// What a run other than the screen saver's own adds: something that watches the rain, and an
+// end after a number of frames, for headless runs that have no one to click.
+struct RunOptions {
+    RainObserver* observer = nullptr;
+    long frame_limit = 0; // frames after which the run ends cleanly; 0 runs until the end comes
+};
+
+// The same with a given image folder.
+int RunProgram(Form1& form, Services& services, const std::string& image_folder, const RunOptions& options = {});
 
 // The switches with which a screen-saver host starts the program.
 enum class SaverMode {
@@ -40,7 +46,5 @@ struct Switches {
 // Parses a command line (without the program name) the way the system passes it: letters in
 // any case, "/" or "-", the window handle in decimal after a space or a colon.
 Switches ParseSwitches(std::string_view command_line);
-
-inline constexpr const char* NoSettingsMessage = "No settings available - yet....";
 
 } // namespace sorvane

@@ -21,8 +21,6 @@ struct DepthMap {
     std::vector<std::uint8_t> Pixels;
 };
 
-inline constexpr const char* ProgramTitle = "Sorvane";
-
 // The hour and second read from a time-of-day text such as "9:05:59" or "21:05:59": the hour is
 // the leading digits, the second the two characters after the last ':'. Parts that do not read
 // as numbers count as 0.

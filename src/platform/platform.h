@@ -10,6 +10,18 @@
 
 namespace sorvane {
 
+// What both sides of the seam agree on.
+
+// The window's width and height are in twips; the rain takes a screen pixel to be this many,
+// whatever the screen's real density.
+inline constexpr int TwipsPerPixel = 15;
+
+// The caption of the program's message boxes and the name the system lists it under.
+inline constexpr const char* ProgramTitle = "Sorvane";
+
+// What the settings switch answers: there are no settings.
+inline constexpr const char* NoSettingsMessage = "No settings available - yet....";
+
 // A colour number: 0x00BBGGRR, red in the low byte.
 using Colour = std::uint32_t;
 

@@ -111,6 +111,8 @@ bool RunFrame(Rain& rain)
 
     rain.form.DoEvents();
     rain.services.Pause(FramePauseMilliseconds);
+    if (rain.frame_limit > 0 && rain.frames_run >= rain.frame_limit)
+        throw ProgramEnd{ExitClean};
 
     if (++rain.frame_counter <= rain.FrameBudget)
         return false;

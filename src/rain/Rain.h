@@ -23,7 +23,6 @@ inline constexpr int GlyphCodes = 200;
 inline constexpr float FontSizeDivisor = 64.0f;
 inline constexpr float FontSizeOffset = 4.0f;
 inline constexpr float DepthDivisor = 9.0f;
-inline constexpr double TwipsPerPixel = 15.0;
 inline constexpr int GlyphBkMode = 13; // neither mode: the one in force stays
 inline constexpr const char* EraserText = "##";
 
@@ -52,6 +51,8 @@ struct Rain {
     Random& random;
     std::string ImageFolder;
     RainObserver* observer = nullptr;
+    // A headless run's length in frames; the screen saver's own run has none (0).
+    long frame_limit = 0;
 
     std::vector<std::int32_t> DropRows = std::vector<std::int32_t>(ColumnCount, Idle);
     DepthMap map;

@@ -49,6 +49,7 @@ class Meter : public RainObserver {
     void ImageLoaded(const std::string&, const DepthMap&) override { ++images; }
     void FrameStarted(long frame) override
     {
+        frames = frame;
         if (frame == 1001)
             after_first_thousand = ResidentKilobytes();
     }
@@ -57,6 +58,7 @@ class Meter : public RainObserver {
     void Flashed(Colour) override {}
 
     long images = 0;
+    long frames = 0;
 };
 
 } // namespace
@@ -77,20 +79,20 @@ int main(int argc, char** argv)
     WriteMap(folder / "narrow.bmp", 1024, 4, 3);
 
     MemoryForm form(1920, 1080, FindRainFontFile());
-    VirtualClockServices services(ParseClockText("12:00:00"), frames);
+    VirtualClockServices services(ParseClockText("12:00:00"));
     Meter meter;
     auto begin = std::chrono::steady_clock::now();
-    int code = RunProgram(form, services, folder.string(), &meter);
+    int code = RunProgram(form, services, folder.string(), {.observer = &meter, .frame_limit = frames});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     long at_end = ResidentKilobytes();
     std::filesystem::remove_all(folder);
 
     long growth = at_end - meter.after_first_thousand;
     std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n",
-                services.frames(), seconds, services.frames() / seconds, meter.images, code);
+                meter.frames, seconds, meter.frames / seconds, meter.images, code);
     std::printf("resident memory after frame 1,000: %ld kB; at the end: %ld kB; growth %ld kB\n",
                 meter.after_first_thousand, at_end, growth);
-    if (code != ExitClean || services.frames() != frames) {
+    if (code != ExitClean || meter.frames != frames) {
         std::printf("FAIL: the run did not end cleanly after %ld frames\n", frames);
         return 1;
     }

@@ -2,6 +2,7 @@
 // the directory search, the clock text, font heights, and the window's device context and
 // events. Prints one line per failed check and exits non-zero when any failed.
 #include "app/Main.h"
+#include "common/ClockText.h"
 #include "common/Ending.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"

@@ -1,46 +1,20 @@
 #include "platform/memory/MemoryForm.h"
 
-#include "common/Ending.h"
-#include "rain/Rain.h"
-
-#include <cstdio>
+#include "common/ClockText.h"
 
 namespace sorvane {
 
-MemoryForm::MemoryForm(int width_pixels, int height_pixels, const std::string& font_file) : canvas_(font_file)
+MemoryForm::MemoryForm(int width_pixels, int height_pixels, const std::string& font_file) : CanvasForm(font_file)
 {
     canvas_.Resize(width_pixels, height_pixels);
 }
 
-float MemoryForm::Width() const { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
-
-float MemoryForm::Height() const { return static_cast<float>(canvas_.Height() * TwipsPerPixel); }
-
-void MemoryForm::DoEvents()
-{
-    canvas_.TakeDirty();
-}
-
-VirtualClockServices::VirtualClockServices(long start_milliseconds_of_day, long frame_limit)
-    : clock_milliseconds_(start_milliseconds_of_day), frame_limit_(frame_limit)
+VirtualClockServices::VirtualClockServices(long start_milliseconds_of_day)
+    : clock_milliseconds_(start_milliseconds_of_day)
 {
 }
 
-std::string VirtualClockServices::TimeOfDayText()
-{
-    long long seconds_of_day = (clock_milliseconds_ / 1000) % 86400;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", int(seconds_of_day / 3600),
-                  int(seconds_of_day / 60 % 60), int(seconds_of_day % 60));
-    return text;
-}
-
-void VirtualClockServices::Pause(int milliseconds)
-{
-    clock_milliseconds_ += milliseconds;
-    if (++frames_ == frame_limit_)
-        throw ProgramEnd{ExitClean};
-}
+std::string VirtualClockServices::TimeOfDayText() { return ClockText(clock_milliseconds_ / 1000 % 86400); }
 
 long ParseClockText(std::string_view text)
 {

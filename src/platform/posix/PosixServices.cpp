@@ -1,5 +1,7 @@
 #include "platform/posix/PosixServices.h"
 
+#include "common/ClockText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -81,9 +83,7 @@ std::string LocalTimeText()
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return ClockText(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 std::string PosixServices::ExecutableFolder()

@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlForm.h"
 
 #include "common/Ending.h"
-#include "rain/Rain.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,11 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace sorvane {
@@ -58,47 +52,15 @@ void FollowHostWindowSize(SDL_Window* window)
                      attributes.your_event_mask | StructureNotifyMask | ExposureMask);
 }
 
-// Seconds on the clock that the kernel's process start times count on (time since boot).
-double BootClockSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// When this process started, on the same clock, to the kernel's tick (usually 10 ms).
-double ProcessStartSeconds()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which is in parentheses and may hold spaces; the start
-    // time is field 22, the 20th after the name.
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    std::string field;
-    for (int index = 3; index <= 22 && fields >> field; ++index) {
-    }
-    return std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
-}
-
 } // namespace
 
 SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
-    : canvas_(font_file), host_window_(host_window)
+    : CanvasForm(font_file), host_window_(host_window)
 {
-    if (const char* log = std::getenv(FrameLogVariable))
-        frame_log_ = log;
 }
 
 SdlForm::~SdlForm()
 {
-    if (!frame_log_.empty()) {
-        const double start = ProcessStartSeconds();
-        std::ofstream log(frame_log_);
-        log << "presents " << presents_ << "\n"
-            << "first_present_ms " << (presents_ ? (first_present_seconds_ - start) * 1000 : -1) << "\n"
-            << "last_present_ms " << (presents_ ? (last_present_seconds_ - start) * 1000 : -1) << "\n";
-    }
     // The surface belongs to the window; the canvas must not draw into it once it is gone.
     if (cursor_)
         SDL_FreeCursor(cursor_);
@@ -152,10 +114,6 @@ void SdlForm::Maximize()
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-float SdlForm::Width() const { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
-
-float SdlForm::Height() const { return static_cast<float>(canvas_.Height() * TwipsPerPixel); }
-
 void SdlForm::AttachSurface()
 {
     // Keep what is drawn: getting the surface again after a size change frees the old one.
@@ -163,7 +121,7 @@ void SdlForm::AttachSurface()
     // Only what was drawn on the background needs keeping; copying a blank screen would
     // double the program's memory for a moment, at start-up.
     std::vector<std::uint32_t> old_pixels;
-    if (surface_ && drawn_) {
+    if (surface_ && Drawn()) {
         old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
         for (int y = 0; y < old_height; ++y)
             std::memcpy(&old_pixels[std::size_t(y) * old_width],
@@ -199,14 +157,11 @@ void SdlForm::Present()
     std::vector<DirtyRect> dirty = canvas_.TakeDirty();
     if (dirty.empty())
         return;
-    static_assert(sizeof(DirtyRect) == sizeof(SDL_Rect));
-    SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(dirty.data()), int(dirty.size()));
-    if (!frame_log_.empty()) {
-        last_present_seconds_ = BootClockSeconds();
-        if (presents_ == 0)
-            first_present_seconds_ = last_present_seconds_;
-    }
-    ++presents_;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(dirty.size());
+    for (const DirtyRect& rect : dirty)
+        rects.push_back(SDL_Rect{rect.x, rect.y, rect.width, rect.height});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlForm::DoEvents()

@@ -7,12 +7,10 @@
 // Dependencies: SDL2 (X11 or Wayland video), FreeType through the canvas.
 #pragma once
 
-#include "platform/canvas/Canvas.h"
-#include "platform/platform.h"
+#include "platform/canvas/CanvasForm.h"
 #include "platform/posix/PosixServices.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -21,51 +19,26 @@ struct SDL_Surface;
 
 namespace sorvane {
 
-class SdlForm : public Form1 {
+class SdlForm : public CanvasForm {
   public:
     // host_window: the id of a window to draw into instead of opening our own (0: our own).
     SdlForm(const std::string& font_file, std::uintptr_t host_window);
     ~SdlForm() override;
+    SdlForm(const SdlForm&) = delete;
+    SdlForm& operator=(const SdlForm&) = delete;
 
     void Show() override;
     void Maximize() override;
-    float Width() const override;
-    float Height() const override;
-    void SetForeColor(Colour colour) override { canvas_.SetTextColour(colour); }
-    void SetFontSize(float points) override { canvas_.SetFontSize(points); }
-    void SetBackColor(Colour colour) override
-    {
-        canvas_.SetBackground(colour);
-        drawn_ = false;
-    }
-    bool SetBkMode(int mode) override { return canvas_.SetBkMode(mode); }
-    bool TextOutA(int x, int y, std::string_view text) override
-    {
-        drawn_ = true;
-        return canvas_.TextOut(x, y, text);
-    }
     void DoEvents() override;
-
-    // When SORVANE_FRAME_LOG names a file, the window keeps the times of its first and last
-    // showing and writes them there with the count when it closes, for measurements from
-    // outside the process (bench/whole_process.sh). Otherwise it costs one test per frame.
-    static constexpr const char* FrameLogVariable = "SORVANE_FRAME_LOG";
 
   private:
     void AttachSurface();
     void Present();
 
-    Canvas canvas_;
     std::uintptr_t host_window_;
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     SDL_Surface* surface_ = nullptr;
-    long presents_ = 0;
-    // False while the window holds nothing but the background colour.
-    bool drawn_ = false;
-    std::string frame_log_;
-    double first_present_seconds_ = 0;
-    double last_present_seconds_ = 0;
 };
 
 // Services with the message box shown on screen as well as written to stderr.

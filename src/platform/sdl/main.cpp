@@ -1,6 +1,7 @@
 // The Linux saver's entry: finds the font, picks the window to draw into and runs the program.
 #include "app/Main.h"
 #include "common/Ending.h"
+#include "platform/posix/FrameLog.h"
 #include "platform/sdl/HostWindow.h"
 #include "platform/sdl/SdlForm.h"
 
@@ -41,6 +42,11 @@ int main(int argc, char** argv)
 
     try {
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
+        // The whole-process benchmark measures the real window through a wrapper.
+        if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
+            sorvane::FrameLog measured(form, log);
+            return sorvane::Main(measured, services);
+        }
         return sorvane::Main(form, services);
     } catch (const std::exception& error) {
         // Failures before the rain starts: no font, no display.

@@ -163,14 +163,14 @@ float Win32Form::Width() const
 {
     RECT area{};
     GetClientRect(window_, &area);
-    return static_cast<float>((area.right - area.left) * 15);
+    return static_cast<float>((area.right - area.left) * TwipsPerPixel);
 }
 
 float Win32Form::Height() const
 {
     RECT area{};
     GetClientRect(window_, &area);
-    return static_cast<float>((area.bottom - area.top) * 15);
+    return static_cast<float>((area.bottom - area.top) * TwipsPerPixel);
 }
 
 void Win32Form::SetForeColor(Colour colour) { SetTextColor(dc_, colour); }

@@ -1,7 +1,7 @@
 // The Win32 services.
 #include "platform/win32/Win32Services.h"
 
-#include "depth/DepthMap.h"
+#include "common/ClockText.h"
 
 #include <cstdio>
 #include <vector>
@@ -45,13 +45,6 @@ std::string FolderOfModulePath(std::string_view path)
     if (folder.empty() || (folder.size() == 2 && folder[1] == ':'))
         return std::string(path.substr(0, slash + 1));
     return std::string(folder);
-}
-
-std::string ClockText(int hours, int minutes, int seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", hours, minutes, seconds);
-    return text;
 }
 
 std::string Win32Services::ExecutableFolder()

@@ -18,9 +18,6 @@ namespace sorvane {
 // root ("C:\sorvane.scr" gives "C:\"). A path without a backslash gives ".".
 std::string FolderOfModulePath(std::string_view path);
 
-// "H:MM:SS", 24-hour, the hour without a leading zero.
-std::string ClockText(int hours, int minutes, int seconds);
-
 class Win32Services : public Services {
   public:
     // Message boxes are owned by this window (the rain's own, which may be topmost and would

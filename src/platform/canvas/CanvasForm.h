@@ -1,0 +1,49 @@
+// The screen window drawn on a software canvas: Form1's device context (colours, font size,
+// background modes, TextOutA) and its size in twips, for every back end that has no GDI. A
+// back end derives from it and adds only what its platform does: show the window, show what
+// changed, and turn the platform's events into the program's endings.
+#pragma once
+
+#include "platform/canvas/Canvas.h"
+#include "platform/platform.h"
+
+#include <string>
+#include <string_view>
+
+namespace sorvane {
+
+class CanvasForm : public Form1 {
+  public:
+    explicit CanvasForm(const std::string& font_file) : canvas_(font_file) {}
+
+    Canvas& canvas() { return canvas_; }
+    const Canvas& canvas() const { return canvas_; }
+
+    float Width() const override { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
+    float Height() const override { return static_cast<float>(canvas_.Height() * TwipsPerPixel); }
+    void SetForeColor(Colour colour) override { canvas_.SetTextColour(colour); }
+    void SetFontSize(float points) override { canvas_.SetFontSize(points); }
+    void SetBackColor(Colour colour) override
+    {
+        canvas_.SetBackground(colour);
+        drawn_ = false;
+    }
+    bool SetBkMode(int mode) override { return canvas_.SetBkMode(mode); }
+    bool TextOutA(int x, int y, std::string_view text) override
+    {
+        drawn_ = true;
+        return canvas_.TextOut(x, y, text);
+    }
+
+  protected:
+    // False while the canvas holds nothing but its background colour, so a back end that has to
+    // move the picture to a new surface knows there is nothing to keep.
+    bool Drawn() const { return drawn_; }
+
+    Canvas canvas_;
+
+  private:
+    bool drawn_ = false;
+};
+
+} // namespace sorvane

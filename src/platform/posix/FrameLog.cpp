@@ -1,0 +1,83 @@
+#include "platform/posix/FrameLog.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+// Seconds on the clock that the kernel's process start times count on (time since boot).
+double BootClockSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// When this process started, on the same clock, to the kernel's tick (usually 10 ms).
+double ProcessStartSeconds()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which is in parentheses and may hold spaces; the start
+    // time is field 22, the 20th after the name.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int index = 3; index <= 22 && fields >> field; ++index) {
+    }
+    return std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+FrameLog::~FrameLog()
+{
+    const double start = ProcessStartSeconds();
+    std::ofstream log(path_);
+    log << "presents " << shown_ << "\n"
+        << "first_present_ms " << (shown_ ? (first_seconds_ - start) * 1000 : -1) << "\n"
+        << "last_present_ms " << (shown_ ? (last_seconds_ - start) * 1000 : -1) << "\n";
+}
+
+void FrameLog::Shown()
+{
+    last_seconds_ = BootClockSeconds();
+    if (shown_++ == 0)
+        first_seconds_ = last_seconds_;
+    changed_ = false;
+}
+
+void FrameLog::Show()
+{
+    // The window shows its first picture, the background, as it opens.
+    form_.Show();
+    Shown();
+}
+
+void FrameLog::SetBackColor(Colour colour)
+{
+    form_.SetBackColor(colour);
+    changed_ = true;
+}
+
+bool FrameLog::TextOutA(int x, int y, std::string_view text)
+{
+    changed_ = true;
+    return form_.TextOutA(x, y, text);
+}
+
+void FrameLog::DoEvents()
+{
+    // The window shows what changed at the start of its event processing.
+    const bool changed = changed_;
+    form_.DoEvents();
+    if (changed)
+        Shown();
+}
+
+} // namespace sorvane
