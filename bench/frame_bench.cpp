@@ -27,7 +27,7 @@ void BM_RainFrame(benchmark::State& state)
     rain.map.Width = columns;
     rain.map.Height = rows;
     rain.map.Pixels = bench::PatternGray(columns, rows);
-    rain.ColumnScale = form.Width() / columns;
+    rain.ColumnScale = static_cast<double>(form.Width()) / columns;
     rain.RowScale = rain.ColumnScale;
     rain.FrameBudget = INT_MAX;
 

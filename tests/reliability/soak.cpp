@@ -89,7 +89,7 @@ int main(int argc, char** argv)
 
     long growth = at_end - meter.after_first_thousand;
     std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n",
-                meter.frames, seconds, meter.frames / seconds, meter.images, code);
+                meter.frames, seconds, static_cast<double>(meter.frames) / seconds, meter.images, code);
     std::printf("resident memory after frame 1,000: %ld kB; at the end: %ld kB; growth %ld kB\n",
                 meter.after_first_thousand, at_end, growth);
     if (code != ExitClean || meter.frames != frames) {

@@ -234,8 +234,8 @@ struct Canvas::Impl {
         glyph.width = static_cast<std::uint16_t>(bitmap.width);
         glyph.rows = static_cast<std::uint16_t>(bitmap.rows);
         glyph.coverage_offset = static_cast<std::uint32_t>(store.size());
-        const std::size_t pixels = static_cast<std::size_t>(bitmap.width) * bitmap.rows;
-        store.resize(store.size() + (pixels + 1) / 2, 0);
+        const std::size_t pixel_count = static_cast<std::size_t>(bitmap.width) * bitmap.rows;
+        store.resize(store.size() + (pixel_count + 1) / 2, 0);
         std::uint8_t* packed = store.data() + glyph.coverage_offset;
         std::size_t pixel = 0;
         for (unsigned int row = 0; row < bitmap.rows; ++row) {
