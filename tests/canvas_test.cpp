@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +47,35 @@ Bounds BoundsOfPixelsNot(const std::vector<std::uint32_t>& pixels, int width, st
             bounds.right = std::max(bounds.right, x + 1);
             bounds.bottom = std::max(bounds.bottom, y + 1);
         }
+    }
+    return bounds;
+}
+
+// Where the canvas holds anything but black, and how many such pixels, leaving out the rows from
+// skip_top up to skip_bottom.
+Bounds LitBounds(const Canvas& canvas, long* count = nullptr, int skip_top = 0, int skip_bottom = 0)
+{
+    Bounds bounds;
+    long lit = 0;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        if (y >= skip_top && y < skip_bottom) {
+            continue;
+        }
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(canvas.Pixels()) +
+                                                   static_cast<long>(y) * canvas.PitchBytes());
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (row[x] != kBlack) {
+                ++lit;
+                bounds.left = std::min(bounds.left, x);
+                bounds.top = std::min(bounds.top, y);
+                bounds.right = std::max(bounds.right, x + 1);
+                bounds.bottom = std::max(bounds.bottom, y + 1);
+            }
+        }
+    }
+    if (count != nullptr) {
+        *count = lit;
     }
     return bounds;
 }
@@ -297,6 +327,133 @@ TEST(CanvasTest, ResizeKeepsWhatStillFits)
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 20; ++x) {
             ASSERT_EQ(canvas.PixelAt(x, y), before[y * 50 + x]);
+        }
+    }
+}
+
+// Every size the rain draws: (gray + 1) / 64 + 4 points for gray 0..255, and 4 points itself.
+std::vector<float> RainSizes()
+{
+    std::vector<float> sizes{4.0F};
+    for (int gray = 0; gray < 256; ++gray) {
+        sizes.push_back(static_cast<float>(gray + 1) / 64.0F + 4.0F);
+    }
+    return sizes;
+}
+
+// The rain stamps a green glyph in transparent mode and later wipes it with an opaque black "##" at
+// the same x, up to two pixels lower. A glyph's ink stays in its cell, so the wipe leaves nothing
+// of it but what lies in the cell's top two rows (the rows a lower wipe can miss).
+TEST(CanvasTest, EraserWipesEveryGlyphBelowItsTopTwoRows)
+{
+    constexpr int x = 16;
+    constexpr int y = 12;
+    std::map<int, std::vector<std::string>> failures; // by code
+    long lit_glyphs = 0;
+    Canvas canvas(FontFile());
+    canvas.Resize(48, 48);
+    for (const float points : RainSizes()) {
+        canvas.SetFontSize(points);
+        for (int code = 32; code < 232; ++code) {
+            const std::string glyph(1, static_cast<char>(code));
+            for (int offset = 0; offset <= 2; ++offset) {
+                canvas.SetBackground(Rgb(0, 0, 0));
+                canvas.SetTextColour(Rgb(0, 255, 0));
+                canvas.SetBkMode(Transparent);
+                canvas.TextOut(x, y, glyph);
+                if (offset == 0) {
+                    lit_glyphs += LitBounds(canvas).right != INT_MIN ? 1 : 0;
+                }
+                canvas.SetTextColour(Rgb(0, 0, 0));
+                canvas.SetBkMode(Opaque);
+                canvas.TextOut(x, y + offset, "##");
+                long left = 0;
+                const Bounds speck = LitBounds(canvas, &left, y, y + 2);
+                if (left != 0) {
+                    failures[code].push_back(
+                        std::to_string(points) + " pt, eraser " + std::to_string(offset) +
+                        " lower: " + std::to_string(left) + " pixels left, from " +
+                        std::to_string(speck.left - x) + ", " + std::to_string(speck.top - y) + " to " +
+                        std::to_string(speck.right - x) + ", " + std::to_string(speck.bottom - y));
+                }
+            }
+        }
+    }
+    EXPECT_GT(lit_glyphs, 150 * 257L) << "the glyphs drew almost nothing";
+    std::string report;
+    for (const auto& [code, cases] : failures) {
+        report += "code " + std::to_string(code) + ": " + std::to_string(cases.size()) + " of " +
+                  std::to_string(3 * 257) + " sizes and places, first " + cases.front() + "; last " +
+                  cases.back() + "\n";
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " codes not wiped:\n" << report;
+}
+
+// A glyph drawn again at the same place in opaque mode, in the background colour, wipes its own
+// cell: nothing of the first drawing may lie outside that cell, on any side.
+TEST(CanvasTest, GlyphInkStaysInsideItsCell)
+{
+    constexpr int width = 200;
+    constexpr int height = 200;
+    constexpr int x = 40;
+    constexpr int y = 30;
+    Canvas canvas(FontFile());
+    canvas.Resize(width, height);
+    // Among them sizes where the font's ink leaves the cell on each side: the left (J, j, _), the
+    // top (accented capitals at 6.375 pt), the right (many at 1 pt) and the bottom (| at 89 pt).
+    for (const float points : {1.0F, 4.0F, 5.625F, 6.375F, 6.75F, 8.0F, 11.0F, 16.0F, 24.0F, 48.0F, 89.0F}) {
+        canvas.SetFontSize(points);
+        for (int code = 0; code < 256; ++code) {
+            const std::string glyph(1, static_cast<char>(code));
+            canvas.SetBackground(Rgb(0, 0, 0));
+            canvas.SetTextColour(Rgb(0, 255, 0));
+            canvas.SetBkMode(Transparent);
+            canvas.TextOut(x, y, glyph);
+            canvas.SetTextColour(Rgb(0, 0, 0));
+            canvas.SetBkMode(Opaque);
+            canvas.TextOut(x, y, glyph);
+            const Bounds left = LitBounds(canvas);
+            EXPECT_EQ(left.right, INT_MIN)
+                << "code " << code << " at " << points << " pt: ink from " << left.left - x << ", "
+                << left.top - y << " to " << left.right - x << ", " << left.bottom - y
+                << " is outside its cell";
+        }
+    }
+}
+
+// A glyph outside the common bytes is rendered on its own when first drawn; when its size's common
+// bytes are rendered later, together, the earlier glyph must survive that.
+TEST(CanvasTest, GlyphRenderedBeforeItsSizeBatchSurvivesIt)
+{
+    constexpr int width = 120;
+    constexpr int height = 30;
+    auto draw = [](float points, unsigned char single, bool single_first) {
+        Canvas canvas(FontFile());
+        canvas.Resize(width, height);
+        canvas.SetTextColour(Rgb(255, 255, 255));
+        canvas.SetFontSize(points);
+        const std::string alone(1, static_cast<char>(single));
+        if (single_first) {
+            canvas.TextOut(4, 4, alone);
+        }
+        canvas.TextOut(30, 4, "AgW");
+        if (!single_first) {
+            canvas.TextOut(4, 4, alone);
+        }
+        canvas.TextOut(90, 4, alone);
+        return Snapshot(canvas);
+    };
+    for (const float points : {4.015625F, 6.75F, 8.0F, 12.0F}) {
+        for (const unsigned char single : {10, 250, 255}) {
+            const std::vector<std::uint32_t> natural = draw(points, single, false);
+            const std::vector<std::uint32_t> early = draw(points, single, true);
+            if (single != 10) {
+                EXPECT_NE(std::count(natural.begin(), natural.end(), kBlack), width * height);
+            }
+            for (int i = 0; i < width * height; ++i) {
+                ASSERT_EQ(early[i], natural[i]) << "byte " << int{single} << " at " << points << " pt: pixel "
+                                                << i % width << ", " << i / width;
+            }
         }
     }
 }

@@ -56,9 +56,10 @@ inline std::uint32_t Blend(std::uint32_t destination, std::uint32_t source, std:
 
 FT_F26Dot6 RoundPixels(FT_Pos value) { return (value + 32) >> 6; }
 
-// A rendered glyph. Its coverage is 4 bits a pixel (16 levels, plenty for small gray text and
-// half the memory), two pixels a byte in row order without row padding, at coverage_offset in
-// its size's block.
+// A rendered glyph, cut to its character cell: from the pen to the advance across, and from the
+// ascender to the descender down. Its coverage is 4 bits a pixel (16 levels, plenty for small gray
+// text and half the memory), two pixels a byte in row order without row padding, at
+// coverage_offset in its size's block.
 struct Glyph {
     std::uint32_t coverage_offset = 0;
     std::int16_t left = 0;
@@ -190,7 +191,7 @@ struct Canvas::Impl {
         } else {
             glyph.ready = true;
             if (SetFaceSize(size.size_26_6)) {
-                Render(glyph, byte, size.coverage);
+                Render(size, glyph, byte, size.coverage);
             }
         }
         return glyph;
@@ -209,13 +210,15 @@ struct Canvas::Impl {
         }
         staging.assign(size.coverage.begin(), size.coverage.end());
         for (int byte = kFirstBatchedByte; byte < kFirstBatchedByte + kBatchedBytes; ++byte) {
-            Render(size.glyphs[byte], static_cast<std::uint8_t>(byte), staging);
+            Render(size, size.glyphs[byte], static_cast<std::uint8_t>(byte), staging);
         }
         size.coverage.assign(staging.begin(), staging.end());
     }
 
-    // Appends the glyph's coverage to the store; a glyph that fails to load stays empty.
-    void Render(Glyph& glyph, std::uint8_t byte, std::vector<std::uint8_t>& store)
+    // Appends the glyph's coverage inside its cell to the store; a glyph that fails to load stays
+    // empty. Ink outside the cell is dropped, as a raster font has none there: an opaque cell
+    // drawn over the glyph must wipe all of it.
+    void Render(const SizeCache& size, Glyph& glyph, std::uint8_t byte, std::vector<std::uint8_t>& store)
     {
         const FT_UInt index = FT_Get_Char_Index(face, CodePointOfWindows1252(byte));
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
@@ -225,26 +228,36 @@ struct Canvas::Impl {
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         glyph.advance = static_cast<std::int16_t>(RoundPixels(slot->advance.x));
-        glyph.left = static_cast<std::int16_t>(slot->bitmap_left);
-        glyph.top = static_cast<std::int16_t>(slot->bitmap_top);
         const bool gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
         if (bitmap.width == 0 || bitmap.rows == 0 || (!gray && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
             return;
         }
-        glyph.width = static_cast<std::uint16_t>(bitmap.width);
-        glyph.rows = static_cast<std::uint16_t>(bitmap.rows);
+        // Bitmap columns and rows that fall inside the cell, counted from the bitmap's top-left.
+        const long long first_column = std::max(0LL, -static_cast<long long>(slot->bitmap_left));
+        const long long end_column = std::min(static_cast<long long>(bitmap.width),
+                                              static_cast<long long>(glyph.advance) - slot->bitmap_left);
+        const long long first_row = std::max(0LL, static_cast<long long>(slot->bitmap_top) - size.ascender);
+        const long long end_row = std::min(static_cast<long long>(bitmap.rows),
+                                           static_cast<long long>(slot->bitmap_top) - size.descender);
+        if (end_column <= first_column || end_row <= first_row) {
+            return;
+        }
+        glyph.left = static_cast<std::int16_t>(slot->bitmap_left + first_column);
+        glyph.top = static_cast<std::int16_t>(slot->bitmap_top - first_row);
+        glyph.width = static_cast<std::uint16_t>(end_column - first_column);
+        glyph.rows = static_cast<std::uint16_t>(end_row - first_row);
         glyph.coverage_offset = static_cast<std::uint32_t>(store.size());
-        const std::size_t pixel_count = static_cast<std::size_t>(bitmap.width) * bitmap.rows;
+        const std::size_t pixel_count = static_cast<std::size_t>(glyph.width) * glyph.rows;
         store.resize(store.size() + (pixel_count + 1) / 2, 0);
         std::uint8_t* packed = store.data() + glyph.coverage_offset;
         std::size_t pixel = 0;
-        for (unsigned int row = 0; row < bitmap.rows; ++row) {
+        for (long long row = first_row; row < end_row; ++row) {
             const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            for (unsigned int column = 0; column < bitmap.width; ++column, ++pixel) {
+            for (long long column = first_column; column < end_column; ++column, ++pixel) {
                 unsigned int level = 15;
                 if (gray) {
                     level = (source[column] * 15U + 127U) / 255U;
-                } else if ((source[column >> 3] & (0x80U >> (column & 7U))) == 0) {
+                } else if ((source[column >> 3] & (0x80U >> (column & 7))) == 0) {
                     level = 0;
                 }
                 packed[pixel >> 1] |= static_cast<std::uint8_t>(level << ((pixel & 1U) * 4U));

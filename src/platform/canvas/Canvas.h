@@ -2,8 +2,10 @@
 // It stands in for a window's device context where there is no GDI: text colour, font size in
 // points (at 96 dpi, fractional sizes welcome), a background colour that repaints everything,
 // background modes 1 (transparent) and 2 (opaque), and TextOut of Windows-1252 bytes at the
-// character cell's top-left corner. It keeps a record of what changed so that a window can show
-// only that. Dependencies: FreeType, fontconfig (font lookup only).
+// character cell's top-left corner. Like a raster font, a glyph draws nothing outside its cell
+// (its advance across, ascent plus descent down), so an opaque cell over it wipes all of it. It
+// keeps a record of what changed so that a window can show only that. Dependencies: FreeType,
+// fontconfig (font lookup only).
 #pragma once
 
 #include "platform/platform.h"
