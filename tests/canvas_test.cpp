@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -444,7 +445,7 @@ TEST(CanvasTest, GlyphRenderedBeforeItsSizeBatchSurvivesIt)
         return Snapshot(canvas);
     };
     for (const float points : {4.015625F, 6.75F, 8.0F, 12.0F}) {
-        for (const unsigned char single : {10, 250, 255}) {
+        for (const unsigned char single : std::initializer_list<unsigned char>{10, 250, 255}) {
             const std::vector<std::uint32_t> natural = draw(points, single, false);
             const std::vector<std::uint32_t> early = draw(points, single, true);
             if (single != 10) {
