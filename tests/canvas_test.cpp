@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,8 +18,8 @@
 namespace sorvane {
 namespace {
 
-constexpr std::uint32_t kGreen = 0x0000FF00;
-constexpr std::uint32_t kBlack = 0x00000000;
+constexpr std::uint32_t Green = 0x0000FF00;
+constexpr std::uint32_t Black = 0x00000000;
 
 const std::string& FontFile()
 {
@@ -66,7 +66,7 @@ Bounds LitBounds(const Canvas& canvas, long* count = nullptr, int skip_top = 0, 
             reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(canvas.Pixels()) +
                                                    static_cast<long>(y) * canvas.PitchBytes());
         for (int x = 0; x < canvas.Width(); ++x) {
-            if (row[x] != kBlack) {
+            if (row[x] != Black) {
                 ++lit;
                 bounds.left = std::min(bounds.left, x);
                 bounds.top = std::min(bounds.top, y);
@@ -97,7 +97,7 @@ Bounds OpaqueCell(float points, int x, int y, std::vector<std::uint32_t>* after 
 {
     constexpr int width = 120;
     constexpr int height = 80;
-    std::vector<std::uint32_t> pixels(width * height, kGreen);
+    std::vector<std::uint32_t> pixels(width * height, Green);
     Canvas canvas(FontFile());
     canvas.AttachPixels(pixels.data(), width, height, width * 4);
     canvas.SetFontSize(points);
@@ -106,7 +106,7 @@ Bounds OpaqueCell(float points, int x, int y, std::vector<std::uint32_t>* after 
     if (after != nullptr) {
         *after = pixels;
     }
-    return BoundsOfPixelsNot(pixels, width, kGreen);
+    return BoundsOfPixelsNot(pixels, width, Green);
 }
 
 TEST(CanvasTest, StartsBlackTransparentAtSmallSize)
@@ -127,7 +127,7 @@ TEST(CanvasTest, TextDrawsInTextColourInsideItsCell)
     ASSERT_TRUE(canvas.TextOut(30, 20, "M"));
 
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
-    const Bounds ink = BoundsOfPixelsNot(pixels, canvas.Width(), kBlack);
+    const Bounds ink = BoundsOfPixelsNot(pixels, canvas.Width(), Black);
     EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x002080F0U), 0);
     EXPECT_GE(ink.left, 30);
     EXPECT_GE(ink.top, 20);
@@ -146,7 +146,7 @@ TEST(CanvasTest, OpaqueModeFillsTheCellFirst)
     EXPECT_GE(cell.Width(), 8);
     for (int y = cell.top; y < cell.bottom; ++y) {
         for (int x = cell.left; x < cell.right; ++x) {
-            EXPECT_EQ(after[y * 120 + x], kBlack) << "at " << x << ", " << y;
+            EXPECT_EQ(after[y * 120 + x], Black) << "at " << x << ", " << y;
         }
     }
 }
@@ -154,20 +154,20 @@ TEST(CanvasTest, OpaqueModeFillsTheCellFirst)
 TEST(CanvasTest, TransparentModeLeavesTheSurroundings)
 {
     const Bounds cell = OpaqueCell(6.75F, 10, 7);
-    std::vector<std::uint32_t> pixels(120 * 80, kGreen);
+    std::vector<std::uint32_t> pixels(120 * 80, Green);
     Canvas canvas(FontFile());
     canvas.AttachPixels(pixels.data(), 120, 80, 120 * 4);
     canvas.SetTextColour(Rgb(255, 255, 255));
     ASSERT_TRUE(canvas.TextOut(10, 7, "##"));
 
-    const Bounds ink = BoundsOfPixelsNot(pixels, 120, kGreen);
+    const Bounds ink = BoundsOfPixelsNot(pixels, 120, Green);
     EXPECT_GE(ink.left, cell.left);
     EXPECT_GE(ink.top, cell.top);
     EXPECT_LE(ink.right, cell.right);
     EXPECT_LE(ink.bottom, cell.bottom);
     EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x00FFFFFFU), 0);
     const auto inside = static_cast<long>(cell.Width()) * cell.Height();
-    const long untouched = std::count(pixels.begin(), pixels.end(), kGreen);
+    const long untouched = std::count(pixels.begin(), pixels.end(), Green);
     EXPECT_GT(untouched, 120 * 80 - inside); // some of the cell is still green
 }
 
@@ -224,8 +224,8 @@ TEST(CanvasTest, TextFarOffTheCanvasIsClipped)
     constexpr int width = 64;
     constexpr int height = 48;
     constexpr int pitch = width + 7;
-    constexpr std::uint32_t kGuard = 0x00ABCDEF;
-    std::vector<std::uint32_t> memory(pitch * (height + 2), kGuard);
+    constexpr std::uint32_t Guard = 0x00ABCDEF;
+    std::vector<std::uint32_t> memory(pitch * (height + 2), Guard);
     Canvas canvas(FontFile());
     canvas.AttachPixels(memory.data() + pitch, width, height, pitch * 4);
     canvas.SetBackground(Rgb(0, 0, 255));
@@ -257,7 +257,7 @@ TEST(CanvasTest, TextFarOffTheCanvasIsClipped)
         for (int x = 0; x < pitch; ++x) {
             const bool outside = y == 0 || y == height + 1 || x >= width;
             if (outside) {
-                ASSERT_EQ(memory[y * pitch + x], kGuard) << "at " << x << ", " << y - 1;
+                ASSERT_EQ(memory[y * pitch + x], Guard) << "at " << x << ", " << y - 1;
             }
         }
     }
@@ -288,7 +288,7 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
     EXPECT_LE(area, 4 * 64 * 64);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 300; ++x) {
-            if (pixels[y * 300 + x] == kBlack) {
+            if (pixels[y * 300 + x] == Black) {
                 continue;
             }
             const bool covered = std::any_of(rects.begin(), rects.end(), [&](const DirtyRect& r) {
@@ -449,7 +449,7 @@ TEST(CanvasTest, GlyphRenderedBeforeItsSizeBatchSurvivesIt)
             const std::vector<std::uint32_t> natural = draw(points, single, false);
             const std::vector<std::uint32_t> early = draw(points, single, true);
             if (single != 10) {
-                EXPECT_NE(std::count(natural.begin(), natural.end(), kBlack), width * height);
+                EXPECT_NE(std::count(natural.begin(), natural.end(), Black), width * height);
             }
             for (int i = 0; i < width * height; ++i) {
                 ASSERT_EQ(early[i], natural[i]) << "byte " << int{single} << " at " << points << " pt: pixel "
@@ -470,7 +470,7 @@ TEST(CanvasTest, EuroSignIsNotTheMissingGlyph)
         return Snapshot(canvas);
     };
     const std::vector<std::uint32_t> euro = draw("\x80");
-    EXPECT_NE(std::count(euro.begin(), euro.end(), kBlack), 40 * 30);
+    EXPECT_NE(std::count(euro.begin(), euro.end(), Black), 40 * 30);
     EXPECT_NE(euro, draw("\x81"));
 }
 

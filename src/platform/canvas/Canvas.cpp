@@ -18,19 +18,26 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kTileShift = 4;
-constexpr int kTileSize = 1 << kTileShift;
-constexpr float kInitialPoints = 6.75F;
-constexpr float kSmallestPoints = 1.0F / 64.0F;
-constexpr float kLargestPoints = 1000.0F;
-constexpr FT_UInt kDpi = 96;
+// Changes are recorded in 16 x 16 tiles: a frame's scattered stamps then become a few dozen
+// rectangles to show rather than thousands.
+constexpr int TileShift = 4;
+constexpr int TileSize = 1 << TileShift;
+// The window's font before the rain sets its first size.
+constexpr float InitialPoints = 6.75F;
+// FreeType takes sizes in 64ths of a point; a smaller size would be zero. The largest size is
+// far beyond anything the rain asks for (8 points) and keeps a glyph's bitmap well inside the
+// 16-bit fields of the cache, whatever size a caller passes.
+constexpr float SmallestPoints = 1.0F / 64.0F;
+constexpr float LargestPoints = 1000.0F;
+// Points are meant for the standard screen the sizes were chosen on.
+constexpr FT_UInt Dpi = 96;
 // Up to this size every glyph of a size is rendered on its first use (a few kilobytes); above
 // it glyphs are rendered one by one, as a whole large size would cost megabytes.
-constexpr int kLargestBatchedSize26_6 = 16 * 64;
+constexpr int LargestBatchedSize26_6 = 16 * 64;
 // The bytes rendered together: the printable ASCII and most of the Latin-1 letters, which is
 // what text usually holds (and all the rain draws). Others are rendered when first asked for.
-constexpr int kFirstBatchedByte = 32;
-constexpr int kBatchedBytes = 200;
+constexpr int FirstBatchedByte = 32;
+constexpr int BatchedBytes = 200;
 
 std::uint32_t PixelOf(Colour colour)
 {
@@ -113,7 +120,7 @@ struct Canvas::Impl {
     SizeCache* current = nullptr;
     std::vector<std::uint8_t> staging;
 
-    float font_points = kInitialPoints;
+    float font_points = InitialPoints;
     std::uint32_t text_pixel = 0;
     Colour background = 0;
     std::uint32_t background_pixel = 0;
@@ -160,7 +167,7 @@ struct Canvas::Impl {
         if (face_size_26_6 == size_26_6) {
             return true;
         }
-        if (FT_Set_Char_Size(face, 0, size_26_6, kDpi, kDpi) != 0) {
+        if (FT_Set_Char_Size(face, 0, size_26_6, Dpi, Dpi) != 0) {
             face_size_26_6 = 0;
             return false;
         }
@@ -185,8 +192,8 @@ struct Canvas::Impl {
         if (glyph.ready) {
             return glyph;
         }
-        if (size.size_26_6 <= kLargestBatchedSize26_6 && !size.batch_rendered && byte >= kFirstBatchedByte &&
-            byte < kFirstBatchedByte + kBatchedBytes) {
+        if (size.size_26_6 <= LargestBatchedSize26_6 && !size.batch_rendered && byte >= FirstBatchedByte &&
+            byte < FirstBatchedByte + BatchedBytes) {
             RenderBatch(size);
         } else {
             glyph.ready = true;
@@ -202,14 +209,14 @@ struct Canvas::Impl {
     void RenderBatch(SizeCache& size)
     {
         size.batch_rendered = true;
-        for (int byte = kFirstBatchedByte; byte < kFirstBatchedByte + kBatchedBytes; ++byte) {
+        for (int byte = FirstBatchedByte; byte < FirstBatchedByte + BatchedBytes; ++byte) {
             size.glyphs[byte].ready = true;
         }
         if (!SetFaceSize(size.size_26_6)) {
             return;
         }
         staging.assign(size.coverage.begin(), size.coverage.end());
-        for (int byte = kFirstBatchedByte; byte < kFirstBatchedByte + kBatchedBytes; ++byte) {
+        for (int byte = FirstBatchedByte; byte < FirstBatchedByte + BatchedBytes; ++byte) {
             Render(size, size.glyphs[byte], static_cast<std::uint8_t>(byte), staging);
         }
         size.coverage.assign(staging.begin(), staging.end());
@@ -267,8 +274,8 @@ struct Canvas::Impl {
 
     void ResizeTiles()
     {
-        tiles_across = (width + kTileSize - 1) >> kTileShift;
-        tiles_down = (height + kTileSize - 1) >> kTileShift;
+        tiles_across = (width + TileSize - 1) >> TileShift;
+        tiles_down = (height + TileSize - 1) >> TileShift;
         dirty_tiles.assign(static_cast<std::size_t>(tiles_across) * tiles_down, 0);
         any_dirty = false;
         all_dirty = false;
@@ -280,10 +287,10 @@ struct Canvas::Impl {
         if (all_dirty || box.Empty()) {
             return;
         }
-        const int first_column = static_cast<int>(box.left) >> kTileShift;
-        const int last_column = static_cast<int>(box.right - 1) >> kTileShift;
-        const int first_row = static_cast<int>(box.top) >> kTileShift;
-        const int last_row = static_cast<int>(box.bottom - 1) >> kTileShift;
+        const int first_column = static_cast<int>(box.left) >> TileShift;
+        const int last_column = static_cast<int>(box.right - 1) >> TileShift;
+        const int first_row = static_cast<int>(box.top) >> TileShift;
+        const int last_row = static_cast<int>(box.bottom - 1) >> TileShift;
         for (int row = first_row; row <= last_row; ++row) {
             std::uint8_t* tiles = dirty_tiles.data() + static_cast<std::size_t>(row) * tiles_across;
             std::fill(tiles + first_column, tiles + last_column + 1, std::uint8_t{1});
@@ -356,7 +363,7 @@ Canvas::Canvas(const std::string& font_file) : impl_(std::make_unique<Impl>())
     if (FT_Select_Charmap(impl_->face, FT_ENCODING_UNICODE) != 0) {
         throw std::runtime_error("the font file \"" + font_file + "\" has no Unicode character map");
     }
-    SetFontSize(kInitialPoints);
+    SetFontSize(InitialPoints);
 }
 
 Canvas::~Canvas() = default;
@@ -422,7 +429,7 @@ void Canvas::SetFontSize(float points)
     Impl& canvas = *impl_;
     canvas.font_points = points;
     const float usable =
-        std::isfinite(points) ? std::clamp(points, kSmallestPoints, kLargestPoints) : kInitialPoints;
+        std::isfinite(points) ? std::clamp(points, SmallestPoints, LargestPoints) : InitialPoints;
     const int size_26_6 = static_cast<int>(std::lround(usable * 64.0F));
     if (canvas.current != nullptr && canvas.current->size_26_6 == size_26_6) {
         return;
@@ -505,8 +512,8 @@ std::vector<DirtyRect> Canvas::TakeDirty()
         for (int row = 0; row < canvas.tiles_down; ++row) {
             const std::uint8_t* tiles =
                 canvas.dirty_tiles.data() + static_cast<std::size_t>(row) * canvas.tiles_across;
-            const int top = row << kTileShift;
-            const int bottom = std::min(top + kTileSize, canvas.height);
+            const int top = row << TileShift;
+            const int bottom = std::min(top + TileSize, canvas.height);
             next_open.clear();
             int column = 0;
             while (column < canvas.tiles_across) {
@@ -518,8 +525,8 @@ std::vector<DirtyRect> Canvas::TakeDirty()
                 while (column < canvas.tiles_across && tiles[column] != 0) {
                     ++column;
                 }
-                const int left = first << kTileShift;
-                const int right = std::min(column << kTileShift, canvas.width);
+                const int left = first << TileShift;
+                const int right = std::min(column << TileShift, canvas.width);
                 auto above = std::find_if(open.begin(), open.end(), [&](std::size_t index) {
                     return rects[index].x == left && rects[index].width == right - left;
                 });

@@ -27,7 +27,7 @@ FcCharSet* Windows1252Characters()
     for (FcChar32 code = 0xA0; code <= 0xFF; ++code) {
         FcCharSetAddChar(characters, code);
     }
-    for (const char32_t code : kWindows1252High) {
+    for (const char32_t code : Windows1252High) {
         if (code != 0) {
             FcCharSetAddChar(characters, code);
         }
