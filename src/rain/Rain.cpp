@@ -94,7 +94,7 @@ bool RunFrame(Rain& rain)
     for (int column = 0; column < width; ++column) {
         std::int32_t value = drop_rows[column];
         if (value == Idle || value == height) {
-            if (rain.random.Below(1000) > ChanceThreshold)
+            if (rain.random.Below(ChanceRange) > ChanceThreshold)
                 ++value;
         } else if (++value > 2 * height) {
             value = Idle;
