@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace sorvane {
 namespace {
 
@@ -227,6 +230,28 @@ TEST(LoadDepthMap, RefusesBadFilesNamingFileAndReason)
             EXPECT_NE(message.find("bad.bmp"), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.label << ": " << message;
         }
+    }
+}
+
+TEST(WriteSampleImages, WritesEverySampleIntoANewFolderAndNamesWhatFails)
+{
+    TempFolder dir("sorvane-samples");
+    auto written = WriteSampleImages(dir / "a/SorvaneBMP");
+    auto samples = MakeSampleImages();
+    ASSERT_EQ(written.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(written[i], dir / ("a/SorvaneBMP/" + samples[i].name));
+        std::ifstream in(written[i], std::ios::binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), samples[i].bmp)
+            << samples[i].name;
+    }
+
+    dir.Write("file", {});
+    try {
+        WriteSampleImages(dir / "file/SorvaneBMP");
+        ADD_FAILURE() << "wrote under a file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(dir / "file/SorvaneBMP"), std::string::npos) << error.what();
     }
 }
 
