@@ -1,18 +1,19 @@
 // Start-up: the image folder, how the program ends, and the screen-saver switches.
 #include "Fakes.h"
+#include "TempFolder.h"
 
 #include "app/Main.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace sorvane {
 namespace {
 
 using testing::FakeServices;
 using testing::RecordingForm;
+using testing::TempFolder;
 
 TEST(InitImageFolder, AppendsTheFolderNameAndKeepsARootsDoubleSeparator)
 {
@@ -30,21 +31,17 @@ class MainTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder = ::testing::TempDir() + "sorvane-main-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed());
-        std::filesystem::create_directories(folder + "/SorvaneBMP");
-        services.executable_folder = folder;
+        std::filesystem::create_directory(folder.Path() / "SorvaneBMP");
+        services.executable_folder = folder.String();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        std::ofstream(folder + "/SorvaneBMP/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        folder.Write("SorvaneBMP/" + name, bytes);
         services.entries.push_back({name, true});
     }
 
-    std::string folder;
+    TempFolder folder{"sorvane-main"};
     FakeServices services;
     RecordingForm form{320, 200};
 };
@@ -69,7 +66,7 @@ TEST_F(MainTest, NoImagesShowsTheMessageAndEndsNonZero)
 {
     EXPECT_NE(Main(form, services), 0);
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_NE(services.messages[0].find(folder + "/SorvaneBMP and place"), std::string::npos);
+    EXPECT_NE(services.messages[0].find(folder.String() + "/SorvaneBMP and place"), std::string::npos);
 }
 
 TEST_F(MainTest, ABadImageIsARunTimeErrorWithExitCodeOne)

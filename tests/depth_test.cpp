@@ -1,19 +1,19 @@
 // The picker and the loader.
 #include "Fakes.h"
+#include "TempFolder.h"
 
 #include "depth/DepthMap.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <iterator>
 
 namespace sorvane {
 namespace {
 
 using testing::FakeServices;
+using testing::TempFolder;
 
 std::string Pick(FakeServices& services, Random& random)
 {
@@ -72,6 +72,30 @@ TEST(PickImageFile, ReseedsFromHourTimesSecond)
         Pick(services, random);
         Random expected(c.seed);
         EXPECT_EQ(random.Next(), expected.Next()) << c.time;
+    }
+}
+
+TEST(PickImageFile, SeedsFromTheFirstClockReadingAndChoosesByTheSecond)
+{
+    // The clock moves on between the two readings (the folder is listed in between).
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* chosen;
+        std::int64_t seed;
+    } cases[] = {
+        {"7:00:05", "7:00:59", "img002.bmp", 7 * 5},
+        {"7:00:59", "7:01:05", "img000.bmp", 7 * 59},
+        {"7:00:45", "7:00:21", "img001.bmp", 7 * 45},
+    };
+    for (const auto& c : cases) {
+        FakeServices services;
+        services.AddFiles(3);
+        services.times = {c.first, c.second};
+        Random random;
+        EXPECT_EQ(Pick(services, random), c.chosen) << c.first << " then " << c.second;
+        Random expected(c.seed);
+        EXPECT_EQ(random.Next(), expected.Next()) << c.first << " then " << c.second;
     }
 }
 
@@ -209,20 +233,38 @@ TEST(LoadDepthMap, RefusesBadFilesNamingFileAndReason)
     }
 }
 
+TEST(WriteSampleImages, WritesEverySampleIntoANewFolderAndNamesWhatFails)
+{
+    TempFolder dir("sorvane-samples");
+    auto written = WriteSampleImages(dir / "a/SorvaneBMP");
+    auto samples = MakeSampleImages();
+    ASSERT_EQ(written.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(written[i], dir / ("a/SorvaneBMP/" + samples[i].name));
+        std::ifstream in(written[i], std::ios::binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), samples[i].bmp)
+            << samples[i].name;
+    }
+
+    dir.Write("file", {});
+    try {
+        WriteSampleImages(dir / "file/SorvaneBMP");
+        ADD_FAILURE() << "wrote under a file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(dir / "file/SorvaneBMP"), std::string::npos) << error.what();
+    }
+}
+
 TEST(LoadDepthMap, ReadsFilesAndRefusesMissingOnes)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("sorvane-loader-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TempFolder dir("sorvane-loader");
     for (const auto& sample : MakeSampleImages()) {
-        std::ofstream(dir / sample.name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(sample.bmp.data()), std::streamsize(sample.bmp.size()));
-        DepthMap map = LoadDepthMap((dir / sample.name).string());
+        DepthMap map = LoadDepthMap(dir.Write(sample.name, sample.bmp));
         EXPECT_EQ(map.Width, 256) << sample.name;
         EXPECT_EQ(map.Pixels.size(), 65536u) << sample.name;
     }
-    EXPECT_THROW(LoadDepthMap((dir / "missing.bmp").string()), RunTimeError);
-    EXPECT_THROW(LoadDepthMap(dir.string()), RunTimeError); // a folder is no image
-    std::filesystem::remove_all(dir);
+    EXPECT_THROW(LoadDepthMap(dir / "missing.bmp"), RunTimeError);
+    EXPECT_THROW(LoadDepthMap(dir.String()), RunTimeError); // a folder is no image
 }
 
 } // namespace

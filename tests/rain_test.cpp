@@ -1,16 +1,15 @@
 // The rain: stamps, the column life, the frame budget and the flash.
 #include "Fakes.h"
+#include "TempFolder.h"
 
 #include "rain/Rain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -19,23 +18,45 @@ using testing::Call;
 using testing::FakeServices;
 using testing::FlatMap;
 using testing::RecordingForm;
+using testing::TempFolder;
+
+// A BMP that the loader reads back as exactly map.Pixels: one gray group per level, stored
+// last level first, as the loader takes them.
+std::vector<std::uint8_t> BmpHolding(const DepthMap& map)
+{
+    std::vector<std::uint8_t> bytes(54, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    bytes[18] = std::uint8_t(map.Width & 0xFF);
+    bytes[19] = std::uint8_t(map.Width >> 8);
+    bytes[22] = std::uint8_t(map.Height & 0xFF);
+    bytes[23] = std::uint8_t(map.Height >> 8);
+    for (auto level = map.Pixels.rbegin(); level != map.Pixels.rend(); ++level)
+        bytes.insert(bytes.end(), 3, *level);
+    return bytes;
+}
 
 struct RainFixture {
-    RainFixture(int window_width, int window_height) : form(window_width, window_height) {}
-
-    // Sets the map and the scales as an image cycle would.
-    void UseMap(DepthMap map)
+    RainFixture(int window_width, int window_height) : form(window_width, window_height)
     {
-        rain.map = std::move(map);
-        double width = form.Width();
-        rain.ColumnScale = width == rain.map.Width ? 0.0 : width / rain.map.Width;
-        rain.RowScale = rain.ColumnScale;
+        rain.ImageFolder = folder.String();
     }
 
+    // Makes the map the folder's only image and begins an image cycle with it, so that the map
+    // and its scales are what the rain itself makes of them.
+    void UseMap(const DepthMap& map)
+    {
+        folder.Write("map.bmp", BmpHolding(map));
+        services.entries = {{"map.bmp", true}};
+        BeginImageCycle(rain);
+        ASSERT_EQ(rain.map.Pixels, map.Pixels);
+    }
+
+    TempFolder folder{"sorvane-rain"};
     RecordingForm form;
     FakeServices services;
     Random random{1};
-    Rain rain{form, services, random, "/images"};
+    Rain rain{form, services, random, ""};
 };
 
 TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
@@ -110,36 +131,42 @@ TEST(Stamps, EraserIsBlackOpaqueHashesNearTheGlyphItWipes)
     EXPECT_EQ(texts[0].y, -240);
 }
 
-// The eraser as first written: stride and row term taken from the height and the width.
-std::pair<int, int> SquareEraserPosition(const Rain& rain, int c, int v)
+TEST(Stamps, EraserWipesItsRowWithThatRowsGrayAndSitsUpToTwoPixelsLower)
 {
-    const DepthMap& map = rain.map;
-    int W = map.Width, H = map.Height;
-    int g = map.Pixels[(v - H - 1) * H + c];
-    float depth = g > 0 ? float(g) / 9.0f : 0.0f;
-    double x = (c * rain.ColumnScale + (c - W / 2.0) * depth) / 15;
-    double y = ((v - W - 1) * rain.RowScale + (v - W - H / 2.0) * depth) / 15;
-    return {int(std::nearbyint(x)), int(std::nearbyint(y))};
-}
-
-TEST(Stamps, EraserOnSquareMapsMatchesTheFirstFormulaAndFollowsRowsOnOthers)
-{
+    // A 64 x 64 map on a screen 1024 pixels wide: 240 twips a column and a row. The eraser at
+    // value v wipes row v - 65; its depth term takes the row below, so it lands a little lower
+    // than the glyph (depth / 15 pixels).
+    struct Case {
+        int column;
+        int value;
+        int gray;
+        int x;
+        int y;
+        float points;
+    } cases[] = {
+        {0, 65, 0, 0, 0, 4.015625f},        // row 0, no depth
+        {7, 66, 90, 95, -4, 5.421875f},     // row 1: the glyph there is at y -5
+        {33, 100, 18, 528, 561, 4.296875f}, // row 35
+        {63, 128, 255, 1067, 1068, 8.0f},   // row 63, the last: the glyph there is at y 1067
+    };
     RainFixture f(1024, 768);
-    DepthMap square = FlatMap(64, 64, 0);
-    for (std::size_t i = 0; i < square.Pixels.size(); ++i)
-        square.Pixels[i] = std::uint8_t((i * 37) % 256);
-    f.UseMap(square);
-    for (int v : {65, 66, 100, 128})
-        for (int c : {0, 7, 33, 63}) {
-            f.form.calls.clear();
-            StampEraser(f.rain, c, v);
-            auto texts = f.form.Texts();
-            EXPECT_EQ(std::make_pair(texts[0].x, texts[0].y), SquareEraserPosition(f.rain, c, v))
-                << c << "," << v;
-        }
+    DepthMap map = FlatMap(64, 64, 0);
+    for (const auto& c : cases)
+        map.Pixels[std::size_t(c.value - 65) * 64 + c.column] = std::uint8_t(c.gray);
+    f.UseMap(map);
+    for (const auto& c : cases) {
+        f.form.calls.clear();
+        StampEraser(f.rain, c.column, c.value);
+        auto texts = f.form.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].x, c.x) << c.column << "," << c.value;
+        EXPECT_EQ(texts[0].y, c.y) << c.column << "," << c.value;
+        EXPECT_EQ(f.form.calls[2].value, c.points) << c.column << "," << c.value;
+    }
 
-    // A wide map (8 x 2) with a bright second row: the eraser of row 1 reads row 1 and lands
-    // just below the glyph of row 1.
+    // A wide map (8 x 2, 1920 twips a column and a row) with a bright second row: the eraser of
+    // row 1 reads row 1, not the pixel a square map's stride would give, and lands just below
+    // the glyph of row 1.
     DepthMap wide = FlatMap(8, 2, 0);
     std::fill(wide.Pixels.begin() + 8, wide.Pixels.end(), 255);
     f.UseMap(wide);
@@ -148,19 +175,36 @@ TEST(Stamps, EraserOnSquareMapsMatchesTheFirstFormulaAndFollowsRowsOnOthers)
     StampEraser(f.rain, 3, 2 + 1 + 1);
     auto texts = f.form.Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1].x, texts[0].x);
-    double glyph_y = (1 * f.rain.RowScale + (1 - 1.0) * (255 / 9.0f)) / 15;
-    EXPECT_EQ(texts[1].y, int(std::nearbyint(glyph_y + (255 / 9.0f) / 15)));
+    EXPECT_EQ(std::make_pair(texts[0].x, texts[0].y), std::make_pair(382, 128));
+    EXPECT_EQ(std::make_pair(texts[1].x, texts[1].y), std::make_pair(382, 130));
     auto sizes = std::count_if(f.form.calls.begin(), f.form.calls.end(),
                                [](const Call& call) { return call.what == "size" && call.value == 8.0; });
     EXPECT_EQ(sizes, 2); // both read the bright row
 }
 
-TEST(Stamps, ScaleIsZeroWhenTheMapIsAsWideAsTheWindowInTwips)
+TEST(ImageCycle, ScalesColumnsAndRowsByTheWindowWidthOverTheMapWidth)
 {
-    RainFixture f(16, 16); // 240 twips wide
+    struct Case {
+        int window_width;
+        int window_height;
+        int map_width;
+        int map_height;
+        double scale;
+    } cases[] = {
+        {1024, 768, 256, 256, 60.0},     {640, 480, 100, 50, 96.0}, // rows as columns, whatever the heights
+        {1920, 1080, 4096, 8, 7.03125},  {16, 16, 120, 2, 2.0},
+        {16, 16, 241, 2, 240.0 / 241.0}, {16, 16, 240, 2, 0.0}, // as wide as the window in twips
+    };
+    for (const auto& c : cases) {
+        RainFixture f(c.window_width, c.window_height);
+        f.UseMap(FlatMap(c.map_width, c.map_height, 0));
+        EXPECT_EQ(f.rain.ColumnScale, c.scale) << c.map_width << " on " << c.window_width;
+        EXPECT_EQ(f.rain.RowScale, c.scale) << c.map_width << " on " << c.window_width;
+    }
+
+    // With no scale and no depth every stamp lands in the corner.
+    RainFixture f(16, 16);
     f.UseMap(FlatMap(240, 2, 0));
-    EXPECT_EQ(f.rain.ColumnScale, 0.0);
     for (int c : {0, 1, 100, 239})
         StampGlyph(f.rain, c, 1);
     for (const auto& text : f.form.Texts())
@@ -201,6 +245,34 @@ TEST(ColumnLife, GoesIdleFallingParkedErasingIdle)
     // Every step of the life was seen: idle stays and starts, parked stays and starts erasing.
     for (auto step : {std::pair{-1, -1}, {-1, 0}, {0, 1}, {H - 1, H}, {H, H}, {H, H + 1}, {2 * H, -1}})
         EXPECT_TRUE(transitions.count(step)) << step.first << "->" << step.second;
+}
+
+TEST(ColumnLife, AWaitingColumnStartsOnTheNineHighestOfAThousandDraws)
+{
+    // The first seed whose first draw from 0 to 999 is each value, found through the program's
+    // own generator; a one-column frame makes exactly that draw for its column.
+    std::map<int, std::int64_t> seed_for_draw;
+    for (std::int64_t seed = 0; seed_for_draw.size() < 1000; ++seed)
+        seed_for_draw.emplace(Random(seed).Below(1000), seed);
+
+    constexpr int H = 4;
+    RainFixture f(1024, 768);
+    f.UseMap(FlatMap(1, H, 100));
+    f.rain.FrameBudget = 1 << 30;
+    for (int waiting : {-1, H}) { // idle, parked
+        std::set<int> starting_draws;
+        for (const auto& [draw, seed] : seed_for_draw) {
+            f.rain.DropRows[0] = waiting;
+            f.random.Seed(seed);
+            RunFrame(f.rain);
+            if (f.rain.DropRows[0] != waiting) {
+                EXPECT_EQ(f.rain.DropRows[0], waiting + 1) << "draw " << draw;
+                starting_draws.insert(draw);
+            }
+        }
+        EXPECT_EQ(starting_draws, (std::set<int>{991, 992, 993, 994, 995, 996, 997, 998, 999}))
+            << "waiting at " << waiting;
+    }
 }
 
 TEST(ColumnLife, LeftoversFromOtherImagesCarryOn)
@@ -254,14 +326,9 @@ TEST(ImageCycle, FlashesAfterBudgetPlusOneFrames)
 
 TEST(ImageCycle, PicksLoadsScalesAndDrawsABudget)
 {
-    auto dir = ::testing::TempDir() + "sorvane-cycle";
-    std::filesystem::create_directories(dir);
-    auto sample = MakeSampleImages().front();
-    std::ofstream(dir + "/" + sample.name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(sample.bmp.data()), std::streamsize(sample.bmp.size()));
-
     RainFixture f(1024, 768);
-    f.rain.ImageFolder = dir;
+    auto sample = MakeSampleImages().front();
+    f.folder.Write(sample.name, sample.bmp);
     f.services.entries = {{sample.name, true}};
     std::set<int> budgets;
     for (int i = 0; i < 50; ++i) {
@@ -275,7 +342,6 @@ TEST(ImageCycle, PicksLoadsScalesAndDrawsABudget)
     EXPECT_GE(*budgets.begin(), 0);
     EXPECT_LE(*budgets.rbegin(), 998);
     EXPECT_GT(budgets.size(), 40u); // seeds differ, so do budgets
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RunRain, StartsShownMaximizedWithAllColumnsIdle)

@@ -23,6 +23,8 @@ TraceWriter::~TraceWriter()
 
 void TraceWriter::Finish()
 {
+    if (!file_)
+        return;
     std::FILE* file = file_;
     file_ = nullptr;
     bool failed = std::ferror(file) != 0;

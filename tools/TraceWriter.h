@@ -18,6 +18,7 @@ class TraceWriter : public RainObserver {
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     // Flushes and closes the file; throws std::runtime_error when anything could not be written.
+    // Once it has closed the file, whether or not it threw, further calls do nothing.
     void Finish();
 
     void ImageLoaded(const std::string& name, const DepthMap& map) override;

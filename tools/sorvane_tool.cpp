@@ -192,15 +192,8 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 int Make(const Arguments& arguments)
 {
     ExpectPositional(arguments, 1);
-    std::filesystem::path folder = arguments.positional[0];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
-    for (const auto& sample : MakeSampleImages()) {
-        WriteFile(folder / sample.name, sample.bmp);
-        std::cout << (folder / sample.name).string() << "\n";
-    }
+    for (const auto& path : WriteSampleImages(arguments.positional[0]))
+        std::cout << path << "\n";
     return 0;
 }
 
@@ -312,7 +305,8 @@ int Render(const Arguments& arguments)
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
     RenderServices services(clock);
-    int code = RunProgram(form, services, images, {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
+    int code = RunProgram(form, services, images,
+                          {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
     if (trace)
         trace->Finish();
     if (code != ExitClean)

@@ -49,6 +49,9 @@ struct SampleImage {
     std::vector<std::uint8_t> bmp;
 };
 std::vector<SampleImage> MakeSampleImages();
+// Writes the sample images into folder, made first when missing, and returns the paths written.
+// Throws std::runtime_error naming what could not be made or written.
+std::vector<std::string> WriteSampleImages(const std::string& folder);
 // A 24-bit BMP (bottom row first, rows padded to 4 bytes) of the gray levels given top row
 // first, left to right.
 std::vector<std::uint8_t> EncodeGrayBmp(int width, int height, std::span<const std::uint8_t> gray);

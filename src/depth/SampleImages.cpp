@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace sorvane {
 
@@ -144,6 +147,26 @@ std::vector<SampleImage> MakeSampleImages()
         {"ripple.bmp", EncodeGrayBmp(Size, Size, Ripple())},
         {"word.bmp", EncodeGrayBmp(Size, Size, Word())},
     };
+}
+
+std::vector<std::string> WriteSampleImages(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("cannot create " + folder + ": " + error.message());
+    std::vector<std::string> written;
+    for (const auto& sample : MakeSampleImages()) {
+        std::string path = (std::filesystem::path(folder) / sample.name).string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(sample.bmp.data()),
+                  static_cast<std::streamsize>(sample.bmp.size()));
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write " + path);
+        written.push_back(path);
+    }
+    return written;
 }
 
 } // namespace sorvane

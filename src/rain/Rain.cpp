@@ -44,8 +44,8 @@ void StampEraser(Rain& rain, int column, int value)
     const DepthMap& map = rain.map;
     form.SetForeColor(0);
     form.SetBkMode(Opaque);
-    // The row being wiped, read with the map's own stride and height so that non-square maps
-    // wipe the glyph they drew; for square maps this is the same pixel and place as ever.
+    // The row being wiped, read with the map's width as its stride, so that on a map that is not
+    // square the eraser takes the gray level, and so the size and place, of the glyph it wipes.
     int erased_row = value - map.Height - 1;
     int gray = map.Pixels[static_cast<std::size_t>(erased_row) * map.Width + column];
     float points = FontSizeFor(gray);
@@ -94,7 +94,7 @@ bool RunFrame(Rain& rain)
     for (int column = 0; column < width; ++column) {
         std::int32_t value = drop_rows[column];
         if (value == Idle || value == height) {
-            if (rain.random.Below(1000) > ChanceThreshold)
+            if (rain.random.Below(ChanceRange) > ChanceThreshold)
                 ++value;
         } else if (++value > 2 * height) {
             value = Idle;

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvane {
 
 inline constexpr int ColumnCount = 65536;
-inline constexpr int ChanceThreshold = 990; // of 1000: a column starts when the draw is above
+// A waiting column starts when a draw from 0 to ChanceRange - 1 is above ChanceThreshold: 9 in 1000.
+inline constexpr int ChanceRange = 1000;
+inline constexpr int ChanceThreshold = 990;
 inline constexpr int BudgetRange = 999;
 inline constexpr int FramePauseMilliseconds = 20;
 inline constexpr int FlashColours = 65536;

@@ -1,32 +1,24 @@
 // The loader reads files in pieces; it must give exactly what the in-memory loader gives, maps
 // and refusals alike, whatever the size relative to its pieces.
+#include "TempFolder.h"
+
 #include "common/Ending.h"
 #include "depth/DepthMap.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace sorvane {
 namespace {
 
 class LoaderFileTest : public ::testing::Test {
   protected:
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("sorvane-loader-file-" + std::to_string(::getpid()));
-
-    void SetUp() override { std::filesystem::create_directories(folder); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    testing::TempFolder folder{"sorvane-loader-file"};
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
+        return folder.Write(name, bytes);
     }
 };
 

@@ -3,6 +3,8 @@
 // 1,000 and at the end and fails when it grew by more than 1 MB. Every map holds every gray level,
 // so the glyph cache (bounded by the 256 font sizes) is full well before frame 1,000.
 // Usage: sorvane_soak [FRAMES]   (default 200,000)
+#include "TempFolder.h"
+
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/memory/MemoryForm.h"
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -70,8 +71,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sorvane_soak: run more than 1,000 frames\n");
         return 2;
     }
-    auto folder = std::filesystem::temp_directory_path() / ("sorvane-soak-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    sorvane::testing::TempFolder images("sorvane-soak");
+    const std::filesystem::path& folder = images.Path();
     for (int i = 0; i < 5; ++i)
         WriteMap(folder / ("wide" + std::to_string(i) + ".bmp"), 4096, 8, i * 51);
     WriteMap(folder / "tall.bmp", 4096, 64, 7);
@@ -85,7 +86,6 @@ int main(int argc, char** argv)
     int code = RunProgram(form, services, folder.string(), {.observer = &meter, .frame_limit = frames});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     long at_end = ResidentKilobytes();
-    std::filesystem::remove_all(folder);
 
     long growth = at_end - meter.after_first_thousand;
     std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n",

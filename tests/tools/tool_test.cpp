@@ -1,7 +1,9 @@
 // sorvane-tool run as a separate process on files the tests make themselves: sample round trip,
 // picture conversion (size, levels, orientation, invert), refusals, and the headless render's
-// determinism and stamp trace checked against the stamp rules.
+// determinism and stamp trace checked against the stamp rules; the trace writer's closing.
 #include "depth/DepthMap.h"
+#include "tests/TempFolder.h"
+#include "tools/TraceWriter.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -59,14 +61,6 @@ std::string Quote(const std::string& word)
 
 class ToolTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorvane-tool-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     Outcome Tool(const std::vector<std::string>& arguments)
     {
         std::string command = Quote(SORVANE_TOOL);
@@ -84,7 +78,8 @@ class ToolTest : public ::testing::Test {
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    fs::path dir;
+    sorvane::testing::TempFolder folder{"sorvane-tool-test"};
+    const fs::path& dir = folder.Path();
 };
 
 struct Pgm {
@@ -470,6 +465,25 @@ TEST_F(ToolTest, RenderRefusesBadArgumentsImagesAndFolders)
         EXPECT_EQ(outcome.exit_code, 1) << test.message;
         EXPECT_NE(outcome.err.find(test.message), std::string::npos) << outcome.err;
     }
+}
+
+TEST(TraceWriter, FinishClosesOnceAndLaterCallsDoNothing)
+{
+    sorvane::testing::TempFolder folder("sorvane-trace");
+    {
+        sorvane::tool::TraceWriter trace(folder / "trace.txt");
+        trace.FrameStarted(1);
+        trace.Flashed(7);
+        trace.Finish();
+        EXPECT_NO_THROW(trace.Finish());
+    }
+    EXPECT_EQ(ReadText(folder / "trace.txt"), "frame 1\nflash 7\n");
+
+    // A file that takes nothing: the first call reports it, a second one has nothing left to do.
+    sorvane::tool::TraceWriter full("/dev/full");
+    full.FrameStarted(1);
+    EXPECT_THROW(full.Finish(), std::runtime_error);
+    EXPECT_NO_THROW(full.Finish());
 }
 
 TEST_F(ToolTest, HelpForEveryCommand)

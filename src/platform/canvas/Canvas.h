@@ -28,6 +28,9 @@ struct DirtyRect {
 // Finds a small sans-serif font file that covers Windows-1252 through fontconfig. Throws
 // std::runtime_error with a clear message when there is none.
 std::string FindRainFontFile();
+// Frees what fontconfig holds for the whole process. A program that has its font file and looks
+// up no other may call it once; FreeType then opens the file alone.
+void ReleaseFontLookup();
 
 class Canvas {
   public:

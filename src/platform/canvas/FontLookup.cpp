@@ -90,12 +90,6 @@ std::string FindRainFontFile()
     if (pattern != nullptr) {
         FcPatternDestroy(pattern);
     }
-    // The font is opened by FreeType alone from here on; fontconfig's caches are not needed, and
-    // the memory they took goes back to the system.
-    FcFini();
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
     if (candidates == 0) {
         throw std::runtime_error(std::string("no font found: ") + kInstallAdvice);
     }
@@ -104,6 +98,16 @@ std::string FindRainFontFile()
                                  kInstallAdvice);
     }
     return path;
+}
+
+void ReleaseFontLookup()
+{
+    FcFini();
+#if defined(__GLIBC__)
+    // What fontconfig freed goes back to the system rather than staying with the saver for its
+    // whole run.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace sorvane

@@ -7,7 +7,8 @@ namespace sorvane {
 
 std::optional<std::uintptr_t> ParseWindowId(const std::string& text)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+    // Both forms start with a digit; strtoull would also take leading white space and signs.
+    if (text.empty() || text[0] < '0' || text[0] > '9')
         return std::nullopt;
     errno = 0;
     char* end = nullptr;

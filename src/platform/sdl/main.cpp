@@ -42,6 +42,7 @@ int main(int argc, char** argv)
 
     try {
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
+        sorvane::ReleaseFontLookup();
         // The whole-process benchmark measures the real window through a wrapper.
         if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
             sorvane::FrameLog measured(form, log);

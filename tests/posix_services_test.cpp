@@ -1,0 +1,88 @@
+// The POSIX image-folder listing on a real folder: which names it keeps, their order, and which
+// of them it counts as files.
+#include "TempFolder.h"
+
+#include "platform/posix/PosixServices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace sorvane {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::pair<std::string, bool>> Listed(const std::vector<FolderEntry>& entries)
+{
+    std::vector<std::pair<std::string, bool>> listed;
+    for (const auto& entry : entries)
+        listed.emplace_back(entry.name, entry.is_file);
+    return listed;
+}
+
+TEST(ListImageFolder, KeepsBmpNamesOfAnyCaseInByteOrderAndTellsFilesFromTheRest)
+{
+    TempFolder folder("sorvane-listing");
+    for (const char* name : {"a.BMP", "b.Bmp", "c.bmp", "Z.bmp", ".hidden.bmp", ".bmp", "d.bmpx", "e.txt",
+                             "bmp", "fbmp", "g.bmp.txt", "h.bMP"})
+        folder.Write(name, {1, 2, 3});
+    std::filesystem::create_directory(folder.Path() / "x.bmp");
+    std::filesystem::create_directory(folder.Path() / "y");
+    ASSERT_EQ(::symlink("c.bmp", (folder / "link.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("y", (folder / "folder-link.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.bmp", (folder / "broken.bmp").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe.bmp").c_str(), 0600), 0);
+
+    auto entries = ListImageFolder(folder.String());
+    ASSERT_TRUE(entries.has_value());
+    // Byte order puts capitals and dots first; the listing leaves hidden names to the picker.
+    EXPECT_EQ(Listed(*entries), (std::vector<std::pair<std::string, bool>>{
+                                    {".bmp", true},
+                                    {".hidden.bmp", true},
+                                    {"Z.bmp", true},
+                                    {"a.BMP", true},
+                                    {"b.Bmp", true},
+                                    {"broken.bmp", false},
+                                    {"c.bmp", true},
+                                    {"folder-link.bmp", false},
+                                    {"h.bMP", true},
+                                    {"link.bmp", true},
+                                    {"pipe.bmp", false},
+                                    {"x.bmp", false},
+                                }));
+}
+
+TEST(ListImageFolder, AnEmptyFolderListsNothingAndAMissingOneCannotBeRead)
+{
+    TempFolder folder("sorvane-listing");
+    auto empty = ListImageFolder(folder.String());
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+    EXPECT_EQ(SearchListing(*empty), nullptr);
+
+    EXPECT_EQ(ListImageFolder(folder / "missing"), std::nullopt);
+    folder.Write("file.bmp", {});
+    EXPECT_EQ(ListImageFolder(folder / "file.bmp"), std::nullopt); // a file is no folder
+}
+
+TEST(SearchListing, WalksTheEntriesInOrderAndStopsAtTheLast)
+{
+    auto search = SearchListing({{"a.bmp", true}, {"b.bmp", false}, {"c.bmp", true}});
+    ASSERT_NE(search, nullptr);
+    std::vector<std::pair<std::string, bool>> seen;
+    do
+        seen.emplace_back(std::string(search->Name()), search->IsFile());
+    while (search->Next());
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                        {"a.bmp", true}, {"b.bmp", false}, {"c.bmp", true}}));
+    EXPECT_FALSE(search->Next());
+    EXPECT_EQ(search->Name(), "c.bmp");
+}
+
+} // namespace
+} // namespace sorvane
