@@ -1,6 +1,7 @@
 // Tests of the software device context: text drawing, background modes, clipping, the record of
 // changed areas, resizing, and the font lookup.
 #include "platform/canvas/Canvas.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -488,20 +490,24 @@ TEST(FontLookupDeathTest, NoFontsMeansAClearError)
 {
     // A fresh process, so that fontconfig reads the configuration named here on its first call.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string config = testing::TempDir() + "sorvane_no_fonts.conf";
+    const sorvane::testing::TempFolder folder("sorvane-fonts");
+    const std::string config = folder / "no_fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     EXPECT_EXIT(
         {
             setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            int code = 0;
             try {
                 FindRainFontFile();
             } catch (const std::runtime_error& error) {
                 std::fprintf(stderr, "%s\n", error.what());
-                std::exit(3);
+                code = 3;
             }
-            std::exit(0);
+            // The child made a folder of its own on its way here; exit runs no destructor.
+            std::filesystem::remove_all(folder.Path());
+            std::exit(code);
         },
-        testing::ExitedWithCode(3), "no font found: install a sans-serif font");
+        ::testing::ExitedWithCode(3), "no font found: install a sans-serif font");
 }
 
 } // namespace

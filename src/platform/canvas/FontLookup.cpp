@@ -16,7 +16,7 @@ namespace sorvane {
 
 namespace {
 
-constexpr const char* kInstallAdvice = "install a sans-serif font such as fonts-dejavu-core";
+constexpr const char* InstallAdvice = "install a sans-serif font such as fonts-dejavu-core";
 
 FcCharSet* Windows1252Characters()
 {
@@ -67,7 +67,7 @@ std::string FirstCoveringFont(const FcFontSet* fonts, const FcCharSet* needed)
 std::string FindRainFontFile()
 {
     if (!FcInit()) {
-        throw std::runtime_error(std::string("no font found: fontconfig cannot start; ") + kInstallAdvice);
+        throw std::runtime_error(std::string("no font found: fontconfig cannot start; ") + InstallAdvice);
     }
     std::string path;
     int candidates = 0;
@@ -91,11 +91,11 @@ std::string FindRainFontFile()
         FcPatternDestroy(pattern);
     }
     if (candidates == 0) {
-        throw std::runtime_error(std::string("no font found: ") + kInstallAdvice);
+        throw std::runtime_error(std::string("no font found: ") + InstallAdvice);
     }
     if (path.empty()) {
         throw std::runtime_error(std::string("no font found that covers the Windows-1252 characters: ") +
-                                 kInstallAdvice);
+                                 InstallAdvice);
     }
     return path;
 }
