@@ -164,12 +164,13 @@ StartPreview() {
     StartInBackground "$2" wine "$host" "$(WindowsPath "$1")" $left $top $width $height "$(WindowsPath "$STOP")"
 }
 
-# EndPreview NAME EXPECTED_CODE: closes the host; the saver must end with the code.
+# EndPreview NAME EXPECTED_CODE: closes the host; the saver must end with the code. A failure
+# also tells SEEN, what the caller saw before.
 EndPreview() {
     touch "$STOP"
     WaitExit "$PID" 20
     local report
-    report=$(tr -d '\r' <"$LOG" | grep -E 'saver|cannot' | tr '\n' ';')
+    report="$SEEN; $(tr -d '\r' <"$LOG" | grep -E 'saver|cannot' | tr '\n' ';')"
     if [[ $CODE != 0 ]]; then
         Fail "$1: the host did not see the saver end ($CODE); $report"
         return 1
@@ -191,11 +192,12 @@ for _ in $(seq 60); do
     sleep 0.5
 done
 outside=$(($(WineGreen "$work/preview.png") - inside))
+SEEN="$inside green pixels inside the host, $outside outside"
 if EndPreview preview 0; then
     if ((inside > 1000 && outside == 0)); then
         Pass "preview: $inside green pixels inside the host, $outside outside; the saver ended with it, exit code 0"
     else
-        Fail "preview: $inside green pixels inside the host, $outside outside"
+        Fail "preview: $SEEN"
     fi
 fi
 
@@ -214,11 +216,12 @@ PreviewMessage() {
     done
     green=$(WineGreen "$shot" "$area")
     boxes=$(xwininfo -root -children | grep -c '"Sorvane"')
+    SEEN="$lit lit and $green green pixels in the preview, $boxes windows named Sorvane"
     EndPreview "$name" "$3" || return
     if ((lit > 300 && green == 0 && boxes == 0)); then
         Pass "$name: the message is drawn in the preview ($lit lit pixels), no box; the saver ended with the host, exit code $3"
     else
-        Fail "$name: $lit lit and $green green pixels in the preview, $boxes windows named Sorvane"
+        Fail "$name: $SEEN"
     fi
     cp "$shot" "/tmp/wine-$name.png" 2>/dev/null
 }

@@ -81,7 +81,8 @@ HBRUSH CreateBrushOrThrow(Colour colour)
 
 int FontHeightForPoints(float points, int dpi)
 {
-    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0));
+    constexpr double PointsPerInch = 72.0;
+    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / PointsPerInch));
 }
 
 // All the window's state, behind the header so that users of Win32Form need no system header.
