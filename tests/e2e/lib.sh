@@ -45,12 +45,13 @@ StartXvfb() {
     return 1
 }
 
-# GreenPixels FILE [WxH+X+Y]: how many pixels of the screenshot (or of that area) are clearly green.
+# GreenPixels FILE [WxH+X+Y] [MARGIN]: how many pixels of the screenshot (or of that area; "" for
+# all) are clearly green: green above both red and blue by more than MARGIN (0 to 1, default 0.06).
 GreenPixels() {
-    local file=$1 area=${2:-}
+    local file=$1 area=${2:-} margin=${3:-0.06}
     local crop=()
     [ -n "$area" ] && crop=(-crop "$area" +repage)
-    convert "$file" "${crop[@]}" -fx 'g - max(r, b) > 0.06' -format '%[fx:round(mean * w * h)]' info:
+    convert "$file" "${crop[@]}" -fx "g - max(r, b) > $margin" -format '%[fx:round(mean * w * h)]' info:
 }
 
 # NoSanitizerReport: true when $work/err holds no sanitizer report.

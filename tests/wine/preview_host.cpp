@@ -1,7 +1,8 @@
 // Stands in for the system's screen-saver preview: opens a plain black window at a given place,
-// prints its handle in decimal, starts the saver with "/p HANDLE", closes the window after a
-// while and reports whether the saver then ended.
-// Usage: preview_host SAVER X Y WIDTH HEIGHT SECONDS
+// prints its handle in decimal, starts the saver with "/p HANDLE", closes the window once
+// STOP_FILE exists (or after a minute at most) and reports whether the saver then ended, and
+// with which exit code. Exits 0 when the saver ended within 5 s of the close, 1 when it did not.
+// Usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -14,11 +15,21 @@
 
 namespace {
 
+// How often the stop file is looked for, and how long the host stays up at most.
+constexpr UINT LookMilliseconds = 100;
+constexpr DWORD LongestMilliseconds = 60 * 1000;
+constexpr DWORD SaverEndMilliseconds = 5 * 1000;
+
+const char* stop_file = nullptr;
+DWORD opened_at = 0;
+
 LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_TIMER:
-        DestroyWindow(window);
+        if (GetFileAttributesA(stop_file) != INVALID_FILE_ATTRIBUTES ||
+            GetTickCount() - opened_at > LongestMilliseconds)
+            DestroyWindow(window);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -33,12 +44,12 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 int main(int argc, char** argv)
 {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: preview_host SAVER X Y WIDTH HEIGHT SECONDS\n");
+        std::fprintf(stderr, "usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE\n");
         return 2;
     }
     int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     int width = std::atoi(argv[4]), height = std::atoi(argv[5]);
-    int seconds = std::atoi(argv[6]);
+    stop_file = argv[6];
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA window_class{};
@@ -73,7 +84,8 @@ int main(int argc, char** argv)
     std::printf("started %s\n", command.c_str());
     std::fflush(stdout);
 
-    SetTimer(host, 1, static_cast<UINT>(seconds * 1000), nullptr);
+    opened_at = GetTickCount();
+    SetTimer(host, 1, LookMilliseconds, nullptr);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
@@ -83,11 +95,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int result = 0;
-    if (WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, SaverEndMilliseconds) == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         std::printf("saver ended with exit code %lu\n", code);
-        result = code == 0 ? 0 : 1;
     } else {
         std::printf("saver still running 5 s after the host window closed\n");
         TerminateProcess(process.hProcess, 3);

@@ -1,14 +1,22 @@
 // Checks of the Win32 back end on a live desktop (run under Wine by run_wine_tests.sh): paths,
-// the directory search, the clock text, font heights, and the window's device context and
-// events. Prints one line per failed check and exits non-zero when any failed.
+// the directory search, the clock text, font heights, the window's device context and events,
+// messages drawn in a preview, and failures reported rather than swallowed. Prints one line per
+// failed check and exits non-zero when any failed.
 #include "app/Main.h"
 #include "common/ClockText.h"
 #include "common/Ending.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +24,10 @@
 namespace {
 
 int failures = 0;
+
+constexpr float Twips = sorvane::TwipsPerPixel;
+
+HWND WindowOf(const sorvane::Win32Form& form) { return reinterpret_cast<HWND>(form.Window()); }
 
 void Check(bool ok, const std::string& what)
 {
@@ -112,7 +124,7 @@ void CheckClockAndFonts()
 
 bool EndsAfter(sorvane::Win32Form& form, UINT message, WPARAM wparam = 0)
 {
-    PostMessageA(form.Window(), message, wparam, 0);
+    PostMessageA(WindowOf(form), message, wparam, 0);
     try {
         form.DoEvents();
     } catch (const sorvane::ProgramEnd& end) {
@@ -130,17 +142,17 @@ int CountPixels(HDC dc, int left, int top, int right, int bottom, COLORREF colou
     return count;
 }
 
-void CheckFullScreenForm(HINSTANCE instance)
+void CheckFullScreenForm()
 {
-    sorvane::Win32Form form(instance);
+    sorvane::Win32Form form;
     form.Show();
     form.Maximize();
     form.DoEvents();
-    HWND window = form.Window();
+    HWND window = WindowOf(form);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    Check(form.Width() == GetSystemMetrics(SM_CXVIRTUALSCREEN) * 15.0f, "width covers the virtual screen");
-    Check(form.Height() == GetSystemMetrics(SM_CYVIRTUALSCREEN) * 15.0f, "height covers the virtual screen");
+    Check(form.Width() == GetSystemMetrics(SM_CXVIRTUALSCREEN) * Twips, "width covers the virtual screen");
+    Check(form.Height() == GetSystemMetrics(SM_CYVIRTUALSCREEN) * Twips, "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
     Check((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)), "a popup without border");
@@ -186,16 +198,16 @@ void CheckFullScreenForm(HINSTANCE instance)
               "message " + std::to_string(message) + (ends ? " ends" : " goes on"));
 }
 
-void CheckEndings(HINSTANCE instance)
+void CheckEndings()
 {
     const std::pair<UINT, WPARAM> endings[] = {
         {WM_RBUTTONDOWN, 0}, {WM_MBUTTONDOWN, 0}, {WM_XBUTTONDOWN, 0}, {WM_CLOSE, 0}, {WM_ENDSESSION, TRUE},
     };
     for (auto [message, wparam] : endings) {
-        sorvane::Win32Form form(instance);
+        sorvane::Win32Form form;
         Check(EndsAfter(form, message, wparam), "message " + std::to_string(message) + " ends the run");
     }
-    sorvane::Win32Form form(instance);
+    sorvane::Win32Form form;
     Check(!EndsAfter(form, WM_ENDSESSION, FALSE), "a cancelled session end goes on");
 }
 
@@ -203,18 +215,18 @@ void CheckPreviewForm(HINSTANCE instance)
 {
     HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
                                   nullptr, instance, nullptr);
-    sorvane::Win32Form form(instance, parent);
+    sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(parent));
     form.Show();
     form.Maximize();
-    Check(GetParent(form.Window()) == parent && (GetWindowLongA(form.Window(), GWL_STYLE) & WS_CHILD),
+    Check(GetParent(WindowOf(form)) == parent && (GetWindowLongA(WindowOf(form), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
-    Check(form.Width() == 200 * 15.0f && form.Height() == 150 * 15.0f, "the preview fills the host");
-    HDC dc = GetDC(form.Window());
+    Check(form.Width() == 200 * Twips && form.Height() == 150 * Twips, "the preview fills the host");
+    HDC dc = GetDC(WindowOf(form));
     const COLORREF green = sorvane::Rgb(0, 255, 0);
     form.SetForeColor(green);
     form.TextOutA(5, 5, "W#");
     Check(CountPixels(dc, 5, 5, 35, 35, green) > 5, "the preview draws into its window");
-    ReleaseDC(form.Window(), dc);
+    ReleaseDC(WindowOf(form), dc);
     Check(!EndsAfter(form, WM_LBUTTONDOWN), "a click on the preview is ignored");
     DestroyWindow(parent);
     bool ended = false;
@@ -226,6 +238,128 @@ void CheckPreviewForm(HINSTANCE instance)
     Check(ended, "the preview ends when its host goes away");
 }
 
+// What a preview shows in place of a box, seen from inside its own message loop: a timer on the
+// host looks at the preview window and then closes the host, which must end the wait.
+struct PreviewLook {
+    HWND preview = nullptr;
+    int lit_pixels = 0;
+    int lit_rows = 0;
+    int right_margin_lit = 0;
+};
+PreviewLook look;
+
+void CALLBACK LookAndClose(HWND host, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(host, timer);
+    RECT area{};
+    GetClientRect(look.preview, &area);
+    HDC dc = GetDC(look.preview);
+    for (int y = 0; y < area.bottom; ++y) {
+        int in_row = 0;
+        for (int x = 0; x < area.right; ++x) {
+            if (GetPixel(dc, x, y) != 0) {
+                ++in_row;
+                look.right_margin_lit += x >= area.right - 2 ? 1 : 0;
+            }
+        }
+        look.lit_pixels += in_row;
+        look.lit_rows += in_row > 0 ? 1 : 0;
+    }
+    ReleaseDC(look.preview, dc);
+    DestroyWindow(host);
+}
+
+void CheckPreviewMessage(HINSTANCE instance)
+{
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 160, 120, nullptr,
+                                nullptr, instance, nullptr);
+    sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(host));
+    form.Show();
+    look = {WindowOf(form)};
+    SetTimer(host, 1, 500, LookAndClose);
+    form.ShowTextUntilEnd("No images found, please create folder C:\\Windows\\System32\\SorvaneBMP and "
+                          "place at least one image");
+    Check(!IsWindow(host), "the message stays up until the host goes away");
+    Check(look.lit_pixels > 100, "the message is drawn in the preview: " + std::to_string(look.lit_pixels));
+    // One line of the GUI font is about 13 pixels high; the text needs several at this width.
+    Check(look.lit_rows > 30, "the message wraps over several lines: " + std::to_string(look.lit_rows));
+    Check(look.right_margin_lit == 0, "the message keeps off the right edge");
+}
+
+// Reports what a preview would draw, so that no box opens (a box would hold the checks up).
+struct Recorder {
+    std::vector<std::string> texts;
+    sorvane::Win32Services services;
+    Recorder()
+    {
+        services.ShowMessagesIn([this](const std::string& text) { texts.push_back(text); });
+    }
+};
+
+void CheckFailuresReported()
+{
+    struct Case {
+        const char* what;
+        std::function<int()> run;
+        int exit_code;
+        const char* report; // nullptr: nothing reported
+    };
+    const Case cases[] = {
+        {"a clean end", [] { return 0; }, 0, nullptr},
+        {"no images", [] { return sorvane::ExitNoImages; }, 2, nullptr},
+        {"a run-time error", []() -> int { throw sorvane::RunTimeError("bad image"); }, 1,
+         "Run-time error: bad image"},
+        {"another std::exception", []() -> int { throw std::out_of_range("index 7"); }, 1,
+         "Run-time error: index 7"},
+        {"something not an exception", []() -> int { throw 42; }, 1, "Run-time error: an unknown failure"},
+    };
+    for (const auto& item : cases) {
+        Recorder recorder;
+        int code = sorvane::RunReportingFailures(recorder.services, item.run);
+        Check(code == item.exit_code, std::string(item.what) + " gives exit code " + std::to_string(code));
+        std::vector<std::string> expected;
+        if (item.report)
+            expected.push_back(item.report);
+        Check(recorder.texts == expected, std::string(item.what) + ": the report drawn in place of a box");
+    }
+    Recorder recorder;
+    recorder.services.ShowMessage("no images here", sorvane::ProgramTitle);
+    Check(recorder.texts == std::vector<std::string>{"no images here"}, "a message goes in place of a box");
+}
+
+// GDI objects are a limited resource: with none left, the window cannot keep its colours and
+// fonts, and must say so rather than go on with the old ones.
+void CheckOutOfGdiObjects()
+{
+    sorvane::Win32Form form;
+    // Far more than the system's per-process limit, so that the loop ends by running out.
+    constexpr int MostBrushes = 1 << 20;
+    std::vector<HBRUSH> brushes;
+    while (brushes.size() < MostBrushes) {
+        HBRUSH brush = CreateSolidBrush(sorvane::Rgb(1, 2, 3));
+        if (!brush)
+            break;
+        brushes.push_back(brush);
+    }
+    std::printf("GDI objects ran out after %zu brushes\n", brushes.size());
+    Check(brushes.size() < MostBrushes, "GDI objects run out");
+    auto fails = [&](auto&& call) {
+        try {
+            call();
+        } catch (const sorvane::RunTimeError& error) {
+            return std::string(error.what()).find("cannot create") != std::string::npos;
+        }
+        return false;
+    };
+    Check(fails([&] { form.SetBackColor(sorvane::Rgb(0, 128, 0)); }), "no brush left is a run-time error");
+    Check(fails([&] { form.SetFontSize(7.5f); }), "no font left is a run-time error");
+    for (HBRUSH brush : brushes)
+        DeleteObject(brush);
+    Check(!fails([&] { form.SetBackColor(sorvane::Rgb(0, 128, 0)); }) &&
+              !fails([&] { form.SetFontSize(7.5f); }),
+          "with objects free again, both work");
+}
+
 } // namespace
 
 int main()
@@ -234,9 +368,12 @@ int main()
     CheckPaths();
     CheckSearch();
     CheckClockAndFonts();
-    CheckFullScreenForm(instance);
-    CheckEndings(instance);
+    CheckFullScreenForm();
+    CheckEndings();
     CheckPreviewForm(instance);
+    CheckPreviewMessage(instance);
+    CheckFailuresReported();
+    CheckOutOfGdiObjects();
     std::printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
     return failures == 0 ? 0 : 1;
 }

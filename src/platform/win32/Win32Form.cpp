@@ -4,7 +4,13 @@
 #include "common/Ending.h"
 #include "platform/win32/resource.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <cmath>
+#include <map>
 
 namespace sorvane {
 
@@ -14,14 +20,27 @@ constexpr const char* FullScreenClass = "SorvaneRain";
 constexpr const char* PreviewClass = "SorvaneRainPreview";
 constexpr const char* FormCaption = "Form1";
 
+// A message in the preview: light gray on black in the system's GUI font, kept a few pixels
+// off the edges.
+constexpr COLORREF MessageColour = Rgb(192, 192, 192);
+constexpr int MessageMargin = 4;
+// While a message is up, how often to look whether the host window still exists: nothing is
+// sent to this process when another process's window goes away.
+constexpr DWORD HostPollMilliseconds = 100;
+
+// The system uses the low four bits of a WM_SYSCOMMAND code itself; the command is the rest.
+constexpr WPARAM SysCommandMask = 0xFFF0;
+
 HCURSOR CreateInvisibleCursor(HINSTANCE instance)
 {
-    // 16 x 16 at one bit per pixel: AND all ones keeps the screen, XOR all zeros changes nothing.
-    BYTE and_mask[16 * 16 / 8];
-    BYTE xor_mask[16 * 16 / 8];
+    // 16 x 16 at one bit per pixel (the system scales it): AND all ones keeps the screen, XOR
+    // all zeros changes nothing.
+    constexpr int Side = 16;
+    BYTE and_mask[Side * Side / 8];
+    BYTE xor_mask[Side * Side / 8];
     FillMemory(and_mask, sizeof and_mask, 0xFF);
     ZeroMemory(xor_mask, sizeof xor_mask);
-    return CreateCursor(instance, 0, 0, 16, 16, and_mask, xor_mask);
+    return CreateCursor(instance, 0, 0, Side, Side, and_mask, xor_mask);
 }
 
 RECT VirtualScreen()
@@ -50,78 +69,113 @@ bool IsMouseButtonDown(UINT message)
            message == WM_XBUTTONDOWN;
 }
 
-} // namespace
-
-RECT Win32Form::PreviewArea(HWND parent) const
+HBRUSH CreateBrushOrThrow(Colour colour)
 {
-    RECT area{};
-    GetClientRect(parent, &area);
-    if (overlay_) {
-        // On screen, where the host's client area is.
-        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    }
-    return area;
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush)
+        throw RunTimeError("cannot create a brush for the background colour");
+    return brush;
 }
+
+} // namespace
 
 int FontHeightForPoints(float points, int dpi)
 {
-    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0));
+    constexpr double PointsPerInch = 72.0;
+    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / PointsPerInch));
 }
 
-Win32Form::Win32Form(HINSTANCE instance) { Create(instance, nullptr); }
+// All the window's state, behind the header so that users of Win32Form need no system header.
+class Win32Form::Impl {
+  public:
+    Impl() = default;
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
-Win32Form::Win32Form(HINSTANCE instance, HWND parent) { Create(instance, parent); }
+    // Separate from the constructor so that a failure half-way is undone by the destructor.
+    void Create(HWND parent);
+    RECT PreviewArea() const;
+    void PlaceOverArea();
+    void SetFontSize(float points);
+    void SetBackColor(Colour colour);
+    // Runs pending messages; false once the run is over (a click, a close, the host gone).
+    bool Pump();
+    void ShowTextUntilEnd(const std::string& text);
 
-void Win32Form::Create(HINSTANCE instance, HWND parent)
+    HWND window_ = nullptr;
+    HWND parent_ = nullptr; // the preview host; null when full screen
+    HDC dc_ = nullptr;      // the window's own DC, kept for the run
+
+  private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void PaintBackground(HDC dc);
+    void PaintMessage(HDC dc);
+
+    HINSTANCE instance_ = GetModuleHandleA(nullptr);
+    const char* class_name_ = nullptr; // set once the class is registered
+    bool overlay_ = false;             // the preview is a popup over the host rather than its child
+    HCURSOR cursor_ = nullptr;
+    HBRUSH back_brush_ = nullptr;
+    std::map<int, HFONT> fonts_; // by height in pixels
+    int font_height_ = 0;
+    bool end_requested_ = false;
+    bool showing_message_ = false; // message_ is shown in place of the rain
+    std::string message_;
+};
+
+void Win32Form::Impl::Create(HWND parent)
 {
     parent_ = parent;
     overlay_ = parent && RunsOnWine() && !OwnedByThisProcess(parent);
     const char* class_name = parent ? PreviewClass : FullScreenClass;
     if (!parent)
-        cursor_ = CreateInvisibleCursor(instance);
+        cursor_ = CreateInvisibleCursor(instance_);
 
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;
     // CS_OWNDC: the DC taken once below keeps its font, colours and mode for the whole run.
     window_class.style = CS_OWNDC;
     window_class.lpfnWndProc = WindowProcedure;
-    window_class.hInstance = instance;
-    window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SORVANE));
+    window_class.hInstance = instance_;
+    window_class.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(IDI_SORVANE));
     window_class.hCursor = parent ? LoadCursorA(nullptr, IDC_ARROW) : cursor_;
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     window_class.lpszClassName = class_name;
     if (!RegisterClassExA(&window_class))
         throw RunTimeError("cannot register the window class");
+    class_name_ = class_name;
 
-    back_brush_ = CreateSolidBrush(Rgb(0, 0, 0));
+    back_brush_ = CreateBrushOrThrow(Rgb(0, 0, 0));
     if (parent) {
-        RECT area = PreviewArea(parent);
+        RECT area = PreviewArea();
         if (overlay_) {
             window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, class_name, FormCaption, WS_POPUP,
                                       area.left, area.top, area.right - area.left, area.bottom - area.top,
-                                      GetAncestor(parent, GA_ROOT), nullptr, instance, this);
+                                      GetAncestor(parent, GA_ROOT), nullptr, instance_, this);
         } else {
             window_ = CreateWindowExA(0, class_name, FormCaption, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
                                       area.right - area.left, area.bottom - area.top, parent, nullptr,
-                                      instance, this);
+                                      instance_, this);
         }
     } else {
         RECT screen = VirtualScreen();
         window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, class_name, FormCaption, WS_POPUP,
                                   screen.left, screen.top, screen.right - screen.left,
-                                  screen.bottom - screen.top, nullptr, nullptr, instance, this);
+                                  screen.bottom - screen.top, nullptr, nullptr, instance_, this);
     }
     if (!window_)
         throw RunTimeError("cannot create the window");
 
     dc_ = GetDC(window_);
-    SetBkMode(Transparent);
+    ::SetBkMode(dc_, TRANSPARENT);
     SetBkColor(dc_, Rgb(0, 0, 0));
     SetTextColor(dc_, Rgb(0, 0, 0));
     SetFontSize(InitialFontPoints);
 }
 
-Win32Form::~Win32Form()
+Win32Form::Impl::~Impl()
 {
     if (window_ && IsWindow(window_)) {
         // Fonts still selected into a DC must not be deleted.
@@ -131,25 +185,29 @@ Win32Form::~Win32Form()
     }
     for (auto& [height, font] : fonts_)
         DeleteObject(font);
-    DeleteObject(back_brush_);
-    UnregisterClassA(parent_ ? PreviewClass : FullScreenClass, GetModuleHandleA(nullptr));
+    if (back_brush_)
+        DeleteObject(back_brush_);
+    if (class_name_)
+        UnregisterClassA(class_name_, instance_);
     if (cursor_)
         DestroyCursor(cursor_);
 }
 
-void Win32Form::Show()
+RECT Win32Form::Impl::PreviewArea() const
 {
-    ShowWindow(window_, parent_ ? SW_SHOWNOACTIVATE : SW_SHOW);
-    if (!parent_)
-        SetForegroundWindow(window_);
-    UpdateWindow(window_);
+    // The host's client area: in its own coordinates for a child, on screen for an overlay.
+    RECT area{};
+    GetClientRect(parent_, &area);
+    if (overlay_)
+        MapWindowPoints(parent_, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return area;
 }
 
-void Win32Form::Maximize()
+void Win32Form::Impl::PlaceOverArea()
 {
     // The whole virtual screen, every monitor, rather than SW_MAXIMIZE's one monitor.
     if (parent_) {
-        RECT area = PreviewArea(parent_);
+        RECT area = PreviewArea();
         SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
@@ -159,23 +217,7 @@ void Win32Form::Maximize()
     }
 }
 
-float Win32Form::Width() const
-{
-    RECT area{};
-    GetClientRect(window_, &area);
-    return static_cast<float>((area.right - area.left) * TwipsPerPixel);
-}
-
-float Win32Form::Height() const
-{
-    RECT area{};
-    GetClientRect(window_, &area);
-    return static_cast<float>((area.bottom - area.top) * TwipsPerPixel);
-}
-
-void Win32Form::SetForeColor(Colour colour) { SetTextColor(dc_, colour); }
-
-void Win32Form::SetFontSize(float points)
+void Win32Form::Impl::SetFontSize(float points)
 {
     int height = FontHeightForPoints(points, GetDeviceCaps(dc_, LOGPIXELSY));
     if (height == font_height_)
@@ -186,35 +228,24 @@ void Win32Form::SetFontSize(float points)
             CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, RainFontFace);
         if (!font)
-            return;
+            throw RunTimeError("cannot create the font " + std::string(RainFontFace) + " at " +
+                               std::to_string(points) + " points");
         found = fonts_.emplace(height, font).first;
     }
     SelectObject(dc_, found->second);
     font_height_ = height;
 }
 
-void Win32Form::SetBackColor(Colour colour)
+void Win32Form::Impl::SetBackColor(Colour colour)
 {
-    if (HBRUSH brush = CreateSolidBrush(colour)) {
-        DeleteObject(back_brush_);
-        back_brush_ = brush;
-    }
+    HBRUSH brush = CreateBrushOrThrow(colour);
+    DeleteObject(back_brush_);
+    back_brush_ = brush;
     PaintBackground(dc_);
     SetBkColor(dc_, colour);
 }
 
-bool Win32Form::SetBkMode(int mode)
-{
-    // Handed on as it is: GDI refuses anything but TRANSPARENT and OPAQUE and keeps its mode.
-    return ::SetBkMode(dc_, mode) != 0;
-}
-
-bool Win32Form::TextOutA(int x, int y, std::string_view text)
-{
-    return ::TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size())) != FALSE;
-}
-
-void Win32Form::DoEvents()
+bool Win32Form::Impl::Pump()
 {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -227,32 +258,59 @@ void Win32Form::DoEvents()
     }
     if (parent_ && !IsWindow(parent_))
         end_requested_ = true;
-    // Thrown here, never from the window procedure: an exception must not cross the system's
-    // message dispatch.
-    if (end_requested_)
-        throw ProgramEnd{ExitClean};
+    return !end_requested_;
 }
 
-void Win32Form::PaintBackground(HDC dc)
+void Win32Form::Impl::ShowTextUntilEnd(const std::string& text)
+{
+    if (!window_)
+        return;
+    message_ = text;
+    showing_message_ = true;
+    PlaceOverArea();
+    ShowWindow(window_, parent_ ? SW_SHOWNOACTIVATE : SW_SHOW);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    while (Pump())
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, HostPollMilliseconds, QS_ALLINPUT);
+}
+
+void Win32Form::Impl::PaintBackground(HDC dc)
 {
     RECT area{};
     GetClientRect(window_, &area);
-    FillRect(dc, &area, back_brush_);
+    FillRect(dc, &area, showing_message_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : back_brush_);
 }
 
-LRESULT CALLBACK Win32Form::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+void Win32Form::Impl::PaintMessage(HDC dc)
+{
+    PaintBackground(dc);
+    RECT area{};
+    GetClientRect(window_, &area);
+    InflateRect(&area, -MessageMargin, -MessageMargin);
+    // The DC is the rain's own (CS_OWNDC): leave its font, colours and mode as they were.
+    int saved = SaveDC(dc);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, MessageColour);
+    // Broken between words; DT_EDITCONTROL also breaks a word wider than the window (a long path).
+    DrawTextA(dc, message_.c_str(), static_cast<int>(message_.size()), &area,
+              DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    RestoreDC(dc, saved);
+}
+
+LRESULT CALLBACK Win32Form::Impl::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!form || !form->window_)
         return DefWindowProcA(window, message, wparam, lparam);
     return form->HandleMessage(window, message, wparam, lparam);
 }
 
-LRESULT Win32Form::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT Win32Form::Impl::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (IsMouseButtonDown(message)) {
         // The preview belongs to its host; only the full-screen saver ends on a click.
@@ -266,13 +324,15 @@ LRESULT Win32Form::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARA
         return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
+        HDC dc = BeginPaint(window, &paint);
+        if (showing_message_)
+            PaintMessage(dc);
         EndPaint(window, &paint);
         return 0;
     }
     case WM_SYSCOMMAND:
         // No second saver on top of this one.
-        if ((wparam & 0xFFF0) == SC_SCREENSAVE)
+        if ((wparam & SysCommandMask) == SC_SCREENSAVE)
             return 0;
         break;
     case WM_CLOSE:
@@ -290,6 +350,68 @@ LRESULT Win32Form::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARA
         break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+Win32Form::Win32Form() : impl_(std::make_unique<Impl>()) { impl_->Create(nullptr); }
+
+Win32Form::Win32Form(std::uintptr_t parent) : impl_(std::make_unique<Impl>())
+{
+    impl_->Create(reinterpret_cast<HWND>(parent));
+}
+
+Win32Form::~Win32Form() = default;
+
+std::uintptr_t Win32Form::Window() const { return reinterpret_cast<std::uintptr_t>(impl_->window_); }
+
+void Win32Form::ShowTextUntilEnd(const std::string& text) { impl_->ShowTextUntilEnd(text); }
+
+void Win32Form::Show()
+{
+    ShowWindow(impl_->window_, impl_->parent_ ? SW_SHOWNOACTIVATE : SW_SHOW);
+    if (!impl_->parent_)
+        SetForegroundWindow(impl_->window_);
+    UpdateWindow(impl_->window_);
+}
+
+void Win32Form::Maximize() { impl_->PlaceOverArea(); }
+
+float Win32Form::Width() const
+{
+    RECT area{};
+    GetClientRect(impl_->window_, &area);
+    return static_cast<float>((area.right - area.left) * TwipsPerPixel);
+}
+
+float Win32Form::Height() const
+{
+    RECT area{};
+    GetClientRect(impl_->window_, &area);
+    return static_cast<float>((area.bottom - area.top) * TwipsPerPixel);
+}
+
+void Win32Form::SetForeColor(Colour colour) { SetTextColor(impl_->dc_, colour); }
+
+void Win32Form::SetFontSize(float points) { impl_->SetFontSize(points); }
+
+void Win32Form::SetBackColor(Colour colour) { impl_->SetBackColor(colour); }
+
+bool Win32Form::SetBkMode(int mode)
+{
+    // Handed on as it is: GDI refuses anything but TRANSPARENT and OPAQUE and keeps its mode.
+    return ::SetBkMode(impl_->dc_, mode) != 0;
+}
+
+bool Win32Form::TextOutA(int x, int y, std::string_view text)
+{
+    return ::TextOutA(impl_->dc_, x, y, text.data(), static_cast<int>(text.size())) != FALSE;
+}
+
+void Win32Form::DoEvents()
+{
+    // Thrown here, never from the window procedure: an exception must not cross the system's
+    // message dispatch.
+    if (!impl_->Pump())
+        throw ProgramEnd{ExitClean};
 }
 
 } // namespace sorvane

@@ -3,18 +3,16 @@
 // over every monitor or as a child filling a preview host's window. Limits: one window per
 // process, ANSI text only. Under Wine, which shows nothing a process draws into a child of
 // another process's window, the preview is instead an owned popup laid over the host's client
-// area. Dependencies: user32, gdi32.
+// area. Dependencies: user32, gdi32, both kept inside the .cpp: window handles cross this header
+// as numbers.
 #pragma once
 
 #include "platform/platform.h"
 
-#include <map>
+#include <cstdint>
+#include <memory>
 #include <string>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include <string_view>
 
 namespace sorvane {
 
@@ -29,21 +27,28 @@ class Win32Form : public Form1 {
   public:
     // The full-screen saver window: top-most, borderless, no task-bar entry, no cursor, ended by
     // any mouse button.
-    explicit Win32Form(HINSTANCE instance);
-    // The preview: a child filling the client area of parent, deaf to input, ended when the
-    // parent goes away.
-    Win32Form(HINSTANCE instance, HWND parent);
+    Win32Form();
+    // The preview: fills the client area of the host window parent (an HWND), deaf to input,
+    // ended when the host goes away.
+    explicit Win32Form(std::uintptr_t parent);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
 
-    HWND Window() const { return window_; }
+    // The window's HWND; 0 once it is destroyed.
+    std::uintptr_t Window() const;
+
+    // Shows text in place of the rain, light gray on black and wrapped to the window's width,
+    // and keeps it there until the run is over: the host went away, or the window was closed or
+    // destroyed. For a preview, which must open no message box.
+    void ShowTextUntilEnd(const std::string& text);
 
     void Show() override;
     void Maximize() override;
     float Width() const override;
     float Height() const override;
     void SetForeColor(Colour colour) override;
+    // A font or a brush that cannot be made is a RunTimeError.
     void SetFontSize(float points) override;
     void SetBackColor(Colour colour) override;
     bool SetBkMode(int mode) override;
@@ -51,23 +56,8 @@ class Win32Form : public Form1 {
     void DoEvents() override;
 
   private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void Create(HINSTANCE instance, HWND parent);
-    void PaintBackground(HDC dc);
-    // The rectangle the preview fills: the host's client area, in its own coordinates for a
-    // child, on screen for an overlay.
-    RECT PreviewArea(HWND parent) const;
-
-    HWND window_ = nullptr;
-    HWND parent_ = nullptr; // the preview host; null when full screen
-    bool overlay_ = false;  // the preview is a popup over the host rather than its child
-    HDC dc_ = nullptr;      // the window's own DC, kept for the run
-    HCURSOR cursor_ = nullptr;
-    HBRUSH back_brush_ = nullptr;
-    std::map<int, HFONT> fonts_; // by height in pixels
-    int font_height_ = 0;
-    bool end_requested_ = false;
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace sorvane

@@ -2,8 +2,15 @@
 #include "platform/win32/Win32Services.h"
 
 #include "common/ClockText.h"
+#include "common/Ending.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace sorvane {
@@ -35,6 +42,18 @@ class FindFileSearch : public DirectorySearch {
 };
 
 } // namespace
+
+int RunReportingFailures(Services& services, const std::function<int()>& run)
+{
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        services.ReportRunTimeError(error.what());
+    } catch (...) {
+        services.ReportRunTimeError("an unknown failure");
+    }
+    return ExitRunTimeError;
+}
 
 std::string FolderOfModulePath(std::string_view path)
 {
@@ -80,12 +99,24 @@ std::string Win32Services::TimeOfDayText()
 
 void Win32Services::ShowMessage(const std::string& text, const std::string& caption)
 {
-    MessageBoxA(owner_, text.c_str(), caption.c_str(), MB_OK);
+    if (surface_) {
+        surface_(text);
+        return;
+    }
+    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), caption.c_str(), MB_OK);
 }
 
 void Win32Services::ReportRunTimeError(const std::string& text)
 {
-    MessageBoxA(owner_, text.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
+    // Also for whoever reads the output: a log, or a console under Wine.
+    std::fprintf(stderr, "sorvane: run-time error: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (surface_) {
+        // Without a box's error icon, the text says what kind of message it is.
+        surface_("Run-time error: " + text);
+        return;
+    }
+    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
 }
 
 void Win32Services::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -4,13 +4,11 @@
 
 #include "platform/platform.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include <utility>
 
 namespace sorvane {
 
@@ -18,11 +16,20 @@ namespace sorvane {
 // root ("C:\sorvane.scr" gives "C:\"). A path without a backslash gives ".".
 std::string FolderOfModulePath(std::string_view path);
 
+// Runs run and returns its exit code; any exception that escapes it, of whatever type, is
+// reported as a run-time error through services and gives ExitRunTimeError.
+int RunReportingFailures(Services& services, const std::function<int()>& run);
+
 class Win32Services : public Services {
   public:
-    // Message boxes are owned by this window (the rain's own, which may be topmost and would
-    // otherwise cover them); null until there is one.
-    void SetOwnerWindow(HWND owner) { owner_ = owner; }
+    // Where a message shown in place of a box goes; returns when the message has been seen out.
+    using MessageSurface = std::function<void(const std::string& text)>;
+
+    // Message boxes are owned by this window (an HWND: the rain's own, which may be topmost and
+    // would otherwise cover them); 0 until there is one.
+    void SetOwnerWindow(std::uintptr_t owner) { owner_ = owner; }
+    // From now on messages and run-time errors open no box: their text goes to surface.
+    void ShowMessagesIn(MessageSurface surface) { surface_ = std::move(surface); }
 
     std::string ExecutableFolder() override;
     char PathSeparator() const override { return '\\'; }
@@ -33,7 +40,8 @@ class Win32Services : public Services {
     void Pause(int milliseconds) override;
 
   private:
-    HWND owner_ = nullptr;
+    std::uintptr_t owner_ = 0;
+    MessageSurface surface_;
 };
 
 } // namespace sorvane

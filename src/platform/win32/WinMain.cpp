@@ -2,52 +2,66 @@
 // the rain full screen, in a preview host's window, or answers the settings call.
 #include "app/Main.h"
 #include "common/Ending.h"
-#include "depth/DepthMap.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+
 namespace {
 
-HWND WindowOrNull(std::uintptr_t handle)
+std::uintptr_t WindowOrZero(std::uintptr_t handle)
 {
-    HWND window = reinterpret_cast<HWND>(handle);
-    return window && IsWindow(window) ? window : nullptr;
+    return handle && IsWindow(reinterpret_cast<HWND>(handle)) ? handle : 0;
 }
 
-int Run(HINSTANCE instance, const sorvane::Switches& switches, sorvane::Win32Services& services)
+// The form is the caller's, so that it outlives a failure: the report of an error that ends the
+// run is then drawn in the preview, or its box owned by the rain window.
+int Run(std::string_view command_line, sorvane::Win32Services& services,
+        std::unique_ptr<sorvane::Win32Form>& form)
 {
     using sorvane::SaverMode;
+    sorvane::Switches switches = sorvane::ParseSwitches(command_line);
     switch (switches.mode) {
     case SaverMode::Configure:
-        MessageBoxA(WindowOrNull(switches.window), sorvane::NoSettingsMessage, sorvane::ProgramTitle, MB_OK);
+        services.SetOwnerWindow(WindowOrZero(switches.window));
+        services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
         return sorvane::ExitClean;
     case SaverMode::Preview: {
-        HWND parent = WindowOrNull(switches.window);
+        std::uintptr_t parent = WindowOrZero(switches.window);
         if (!parent)
             return sorvane::ExitClean; // the host is gone already
-        sorvane::Win32Form form(instance, parent);
-        services.SetOwnerWindow(form.Window());
-        return sorvane::Main(form, services);
-    }
-    case SaverMode::Show:
+        // The settings dialog starts a preview every time it opens: a box there would greet the
+        // user each time. Messages are drawn into the preview and stay until the host ends it;
+        // with no preview window yet, there is only the error output.
+        services.ShowMessagesIn([&form](const std::string& text) {
+            if (form)
+                form->ShowTextUntilEnd(text);
+        });
+        form = std::make_unique<sorvane::Win32Form>(parent);
         break;
     }
-    sorvane::Win32Form form(instance);
-    services.SetOwnerWindow(form.Window());
-    return sorvane::Main(form, services);
+    case SaverMode::Show:
+        form = std::make_unique<sorvane::Win32Form>();
+        services.SetOwnerWindow(form->Window());
+        break;
+    }
+    return sorvane::Main(*form, services);
 }
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
+// The font sizes in points are meant for the screen's real pixels and dpi: the executable's
+// manifest declares it aware of every monitor's dpi.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
 {
-    // Real pixels and the real dpi: the font sizes in points are meant for the screen as it is.
-    SetProcessDPIAware();
     sorvane::Win32Services services;
-    try {
-        return Run(instance, sorvane::ParseSwitches(command_line ? command_line : ""), services);
-    } catch (const sorvane::RunTimeError& error) {
-        services.ReportRunTimeError(error.what());
-        return sorvane::ExitRunTimeError;
-    }
+    std::unique_ptr<sorvane::Win32Form> form;
+    return sorvane::RunReportingFailures(
+        services, [&] { return Run(command_line ? command_line : "", services, form); });
 }

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int Size = 48;
+// The faintest green a mark is drawn in, so that it stays visible on black.
+constexpr int DimmestLevel = 60;
+constexpr double RimShare = 0.35;
 
 // 3 x 5 pixel marks standing in for characters; each row of a mark is three bits, high bit left.
 constexpr std::uint8_t Marks[][5] = {
@@ -36,6 +39,8 @@ void Put32(std::vector<std::uint8_t>& out, unsigned value)
 std::vector<std::uint8_t> DrawRain()
 {
     std::vector<std::uint8_t> pixels(Size * Size, 0);
+    // A fixed seed and the C standard's sample generator: the same icon on every run and
+    // every compiler, which std::rand does not promise.
     std::uint32_t state = 12345;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
@@ -60,7 +65,10 @@ std::vector<std::uint8_t> DrawRain()
                     double cx = (x + 0.5) / Size * 2.0 - 1.0;
                     double cy = (y + 0.5) / Size * 2.0 - 1.0;
                     double bulge = std::sqrt(std::max(0.0, 1.0 - cx * cx - cy * cy));
-                    int level = static_cast<int>(60 + 195 * fade * (0.35 + 0.65 * bulge));
+                    // From DimmestLevel up to 255; the sphere's rim keeps RimShare of the
+                    // brightness its centre gets.
+                    double brightness = fade * (RimShare + (1.0 - RimShare) * bulge);
+                    int level = static_cast<int>(DimmestLevel + (255 - DimmestLevel) * brightness);
                     pixels[y * Size + x] = static_cast<std::uint8_t>(std::min(level, 255));
                 }
             }
@@ -89,7 +97,7 @@ std::vector<std::uint8_t> EncodeIcon(const std::vector<std::uint8_t>& pixels)
     Put16(out, 1); // planes
     Put16(out, 8); // bits per pixel
     Put32(out, ImageSize);
-    Put32(out, 6 + 16);
+    Put32(out, 6 + 16); // where the image starts: after the 6-byte header and one 16-byte entry
 
     Put32(out, HeaderSize);
     Put32(out, Size);
