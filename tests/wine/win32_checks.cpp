@@ -151,8 +151,8 @@ void CheckFullScreenForm()
     HWND window = WindowOf(form);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    Check(form.Width() == GetSystemMetrics(SM_CXVIRTUALSCREEN) * Twips, "width covers the virtual screen");
-    Check(form.Height() == GetSystemMetrics(SM_CYVIRTUALSCREEN) * Twips, "height covers the virtual screen");
+    Check(form.Width() == static_cast<float>(GetSystemMetrics(SM_CXVIRTUALSCREEN)) * Twips, "width covers the virtual screen");
+    Check(form.Height() == static_cast<float>(GetSystemMetrics(SM_CYVIRTUALSCREEN)) * Twips, "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
     Check((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)), "a popup without border");
