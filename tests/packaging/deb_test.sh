@@ -80,12 +80,13 @@ Check "sorvane.xml holds the image-folder chooser" \
     [ "$(xmllint --xpath 'string(/screensaver/file[@id="images"]/@arg)' "$xml")" = "-images %" ]
 
 # ---- A user of its own: nobody, with a fresh home holding a folder of one converted picture.
-StartXvfb 1280x720 || exit 1
+StartXvfb 1280x900 || exit 1
 xhost +si:localuser:nobody >/dev/null
 home=$(mktemp -d)
 CLEANUP+=("rm -rf '$home'")
-mkdir "$home/depth" "$home/empty" "$home/broken"
+mkdir "$home/depth" "$home/mine" "$home/empty" "$home/broken"
 sorvane-tool convert "$work/photo.png" "$home/depth/photo.bmp" >/dev/null
+cp "$home/depth/photo.bmp" "$home/mine/"
 printf 'BM not an image' >"$home/broken/bad.bmp"
 chown -R nobody:nogroup "$home"
 
@@ -133,9 +134,9 @@ WaitGone() {
     return 1
 }
 
-# StartXscreensaver PROGRAM_LINE: the daemon as the user, showing that one program, with no lock,
-# fade or splash. Sets XS_PID once it answers commands.
-StartXscreensaver() {
+# WriteXscreensaverFile PROGRAM_LINE: the user's settings, showing that one program, with no lock,
+# fade or splash.
+WriteXscreensaverFile() {
     cat >"$home/.xscreensaver" <<EOF
 mode: one
 selected: 0
@@ -148,6 +149,11 @@ dpmsEnabled: False
 timeout: 1:00:00
 EOF
     chown nobody:nogroup "$home/.xscreensaver"
+}
+
+# StartXscreensaver: the daemon as the user, with the user's settings. Sets XS_PID once it answers
+# commands.
+StartXscreensaver() {
     "${AS_USER[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
     XS_PID=$!
     CLEANUP+=("kill $XS_PID 2>/dev/null")
@@ -164,11 +170,11 @@ StopXscreensaver() {
     wait "$XS_PID" 2>/dev/null
 }
 
-# XscreensaverShowsRain NAME PROGRAM_LINE: activates the daemon with that program and checks the
-# rain, then deactivates it and checks that the saver has ended.
+# XscreensaverShowsRain NAME: activates the daemon with the user's settings and checks the rain,
+# then deactivates it and checks that the saver has ended.
 XscreensaverShowsRain() {
     local name=$1 saver
-    Check "$name: xscreensaver starts as the user" StartXscreensaver "$2"
+    Check "$name: xscreensaver starts as the user" StartXscreensaver
     "${AS_USER[@]}" xscreensaver-command -activate >/dev/null 2>&1
     WaitGreen 30 "$work/$name.png"
     Check "$name: xscreensaver shows green rain ($GREEN green pixels)" [ "$GREEN" -gt 1000 ]
@@ -181,12 +187,57 @@ XscreensaverShowsRain() {
     grep -i "sorvane" "$work/xscreensaver.log" | grep -iv "forked\|killing" | sed "s/^/  $name log: /"
 }
 
-XscreensaverShowsRain bare-name "sorvane -root"
-# The way a user writes it by hand; xscreensaver starts it without a shell, so the saver itself
-# reads the "~".
-XscreensaverShowsRain own-folder "sorvane -root -images ~/depth"
-Check "own-folder: the option reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \
-    grep -q -- "-images ~/depth" "$work/own-folder.cmdline"
+# WaitVisible NAME EXCEPT SECONDS: the id of a mapped window called NAME other than EXCEPT.
+WaitVisible() {
+    local id
+    for _ in $(seq $(($3 * 10))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$2" | head -n 1)
+        [ -n "$id" ] && echo "$id" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# SettingsDialogSavesFolder FOLDER: the user opens xscreensaver-settings, presses Settings... for
+# Sorvane (the selected program), types FOLDER under "Image folder" and saves. True once
+# ~/.xscreensaver holds the command with the folder.
+SettingsDialogSavesFolder() {
+    local settings main dialog saved=1
+    "${AS_USER[@]}" xscreensaver-settings >"$work/settings.log" 2>&1 &
+    settings=$!
+    CLEANUP+=("kill $settings 2>/dev/null")
+    # Both windows have this title; the settings one is mapped only once it is opened. With no
+    # window manager, the button, the field and Save are found at their places in the dialogs'
+    # layout on this screen size.
+    main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
+    [ -n "$main" ] && xdotool mousemove --window "$main" 983 630 click 1
+    dialog=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "${main:-none}" 10)
+    if [ -n "$dialog" ]; then
+        xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
+        xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
+        xdotool mousemove --window "$dialog" 364 472 click 1
+    fi
+    # The file wraps the long command over lines; compare it without the white space.
+    for _ in $(seq 50); do
+        tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
+        sleep 0.1
+    done
+    Screenshot "$work/settings.png"
+    kill $settings 2>/dev/null
+    wait $settings 2>/dev/null
+    return $saved
+}
+
+WriteXscreensaverFile "sorvane -root"
+XscreensaverShowsRain bare-name
+
+# The settings dialog reads the installed sorvane.xml, offers the folder chooser and saves the
+# folder into the command; the daemon then runs the saver on the user's own folder.
+Check "the settings dialog saves the image folder into ~/.xscreensaver" SettingsDialogSavesFolder "$home/mine"
+sed -i 's/^fade:.*/fade: False/; s/^unfade:.*/unfade: False/' "$home/.xscreensaver"
+XscreensaverShowsRain own-folder
+Check "own-folder: the folder reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \
+    grep -qF -- "-images $home/mine" "$work/own-folder.cmdline"
 
 # The folder is what the saver reads: a broken picture in it is the one refused.
 "${AS_USER[@]}" sorvane -images "$home/broken" >/dev/null 2>"$work/err" &
@@ -240,7 +291,10 @@ left=0
 while IFS= read -r path; do
     [ -e "$path" ] || [ -L "$path" ] || continue
     # Shared folders such as /usr/bin stay: they belong to other packages as well.
-    if [ -d "$path" ] && [ ! -L "$path" ] && dpkg -S "$path" >/dev/null 2>&1; then continue; fi
+    if [ -d "$path" ] && [ ! -L "$path" ] &&
+        dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//' | tr ', ' '\n\n' | grep -v '^$' | grep -qvx sorvane; then
+        continue
+    fi
     echo "  left behind: $path"
     left=$((left + 1))
 done <"$work/installed"
