@@ -210,18 +210,25 @@ SettingsDialogSavesFolder() {
     # window manager, the button, the field and Save are found at their places in the dialogs'
     # layout on this screen size.
     main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
-    [ -n "$main" ] && xdotool mousemove --window "$main" 983 630 click 1
-    dialog=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "${main:-none}" 10)
+    # A window that has just appeared may not take a click yet: click again until it answers.
+    for _ in 1 2 3 4 5; do
+        [ -n "$main" ] || break
+        xdotool mousemove --window "$main" 983 630 click 1
+        dialog=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "$main" 3) && break
+    done
     if [ -n "$dialog" ]; then
         xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
         xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
-        xdotool mousemove --window "$dialog" 364 472 click 1
+        for _ in 1 2 3 4 5; do
+            xdotool mousemove --window "$dialog" 364 472 click 1
+            # The file wraps the long command over lines; compare it without the white space.
+            for _ in $(seq 30); do
+                tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
+                sleep 0.1
+            done
+            [ $saved = 0 ] && break
+        done
     fi
-    # The file wraps the long command over lines; compare it without the white space.
-    for _ in $(seq 50); do
-        tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
-        sleep 0.1
-    done
     Screenshot "$work/settings.png"
     kill $settings 2>/dev/null
     wait $settings 2>/dev/null
@@ -269,8 +276,14 @@ for what in missing empty; do
     pid=$!
     box=$(WaitWindow Sorvane 10)
     Check "$what folder: the message box appears" [ -n "$box" ]
-    [ -n "$box" ] && ClickOk ${box#* }
-    WaitExit $pid 5
+    # A box found by its name may not take clicks yet on a loaded machine: click again while it
+    # is still up.
+    CODE=running
+    for _ in 1 2 3 4 5; do
+        [ -n "$box" ] && ClickOk ${box#* }
+        WaitExit $pid 2
+        [ "$CODE" = running ] || break
+    done
     [ "$CODE" = running ] && kill $pid
     Check "$what folder: exit code 2 after the message (got $CODE)" [ "$CODE" = 2 ]
     Check "$what folder: the message names $home/${given%/}" \
