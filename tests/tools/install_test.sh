@@ -17,13 +17,18 @@ for image in sphere ripple word; do
     [ -f "$prefix/lib/sorvane/SorvaneBMP/$image.bmp" ] || fail "lib/sorvane/SorvaneBMP/$image.bmp missing"
 done
 [ "$(readlink "$prefix/bin/sorvane")" = "../lib/sorvane/sorvane" ] || fail "bin/sorvane is not the link ../lib/sorvane/sorvane"
+[ "$(readlink "$prefix/libexec/xscreensaver/sorvane")" = "../../lib/sorvane/sorvane" ] ||
+    fail "libexec/xscreensaver/sorvane is not the link ../../lib/sorvane/sorvane"
 [ -x "$prefix/bin/sorvane-tool" ] || fail "bin/sorvane-tool missing"
 "$prefix/bin/sorvane-tool" --help >/dev/null || fail "installed sorvane-tool --help"
 xml=$prefix/share/xscreensaver/config/sorvane.xml
-grep -q '<screensaver name="sorvane" _label="Sorvane">' "$xml" && grep -q '<command arg="-root"/>' "$xml" ||
+grep -q '<screensaver name="sorvane" _label="Sorvane">' "$xml" && grep -q '<command arg="-root"/>' "$xml" &&
+    grep -q '<file id="images" _label="Image folder" arg="-images %"/>' "$xml" ||
     fail "share/xscreensaver/config/sorvane.xml"
 if command -v xmllint >/dev/null; then xmllint --noout "$xml" || fail "sorvane.xml is not well-formed"; fi
-grep -q '^\.TH SORVANE 6' "$prefix/share/man/man6/sorvane.6" || fail "share/man/man6/sorvane.6"
+gzip -dc "$prefix/share/man/man6/sorvane.6.gz" | grep -q '^\.TH SORVANE 6' || fail "share/man/man6/sorvane.6.gz"
+gzip -dc "$prefix/share/man/man1/sorvane-tool.1.gz" | grep -q '^\.TH SORVANE\\-TOOL 1' || fail "share/man/man1/sorvane-tool.1.gz"
+grep -q '^License: Expat' "$prefix/share/doc/sorvane/copyright" || fail "share/doc/sorvane/copyright"
 
 # The saver under a virtual display, from a folder where no SorvaneBMP is: only the link's
 # target folder can supply the images.

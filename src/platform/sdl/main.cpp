@@ -1,6 +1,7 @@
 // The Linux saver's entry: finds the font, picks the window to draw into and runs the program.
 #include "app/Main.h"
 #include "common/Ending.h"
+#include "platform/posix/CommandLine.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/sdl/HostWindow.h"
 #include "platform/sdl/SdlForm.h"
@@ -28,8 +29,16 @@ std::uintptr_t FindRootWindow()
 int main(int argc, char** argv)
 {
     sorvane::SdlServices services;
-    sorvane::HostWindowRequest request = sorvane::ReadHostWindowRequest(
-        std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    sorvane::ImageFolderRequest images = sorvane::ReadImageFolderRequest(arguments);
+    if (!images.error.empty()) {
+        services.ReportRunTimeError(images.error);
+        return sorvane::ExitRunTimeError;
+    }
+    std::string image_folder = images.folder.value_or(sorvane::InitImageFolder(services));
+
+    sorvane::HostWindowRequest request =
+        sorvane::ReadHostWindowRequest(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     if (!request.error.empty()) {
         services.ReportRunTimeError(request.error);
         return sorvane::ExitRunTimeError;
@@ -46,9 +55,9 @@ int main(int argc, char** argv)
         // The whole-process benchmark measures the real window through a wrapper.
         if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
             sorvane::FrameLog measured(form, log);
-            return sorvane::Main(measured, services);
+            return sorvane::RunProgram(measured, services, image_folder);
         }
-        return sorvane::Main(form, services);
+        return sorvane::RunProgram(form, services, image_folder);
     } catch (const std::exception& error) {
         // Failures before the rain starts: no font, no display.
         services.ReportRunTimeError(error.what());

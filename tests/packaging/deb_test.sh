@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# The Debian package, as a user meets it: CPack builds it, lintian finds no error in it, apt
+# installs it into this machine, sorvane-tool works from PATH, the real xscreensaver daemon
+# starts "sorvane" by its bare name and shows rain (also with a folder of the user's own images),
+# -images names missing or empty folders in the no-images message, and removing the package
+# leaves none of its files behind.
+# Installing changes the machine's system: run it as root on a machine where sorvane is not
+# installed otherwise (CI's is). Exit code 77 (a skip) when the packaging tools are missing.
+# Usage: deb_test.sh BUILD_DIR   (with SORVANE_SHOTS=DIR, the screenshots are kept in DIR)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/lib.sh"
+build=$(cd "$1" && pwd)
+
+for tool in cpack dpkg-deb; do
+    if ! command -v $tool >/dev/null; then
+        echo "SKIP: $tool is not installed, so no Debian package can be built"
+        exit 77
+    fi
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing the package needs root"
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' sorvane 2>/dev/null | grep -q "ok installed"; then
+    echo "FAIL: sorvane is already installed on this machine; this test would replace and remove it"
+    exit 1
+fi
+
+work=$(mktemp -d)
+# apt reads the package as its own unprivileged user.
+chmod 755 "$work"
+CLEANUP+=("rm -rf '$work'")
+deb=$work/sorvane_1.0.0_amd64.deb
+
+# ---- Build and inspect the package.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1
+Check "cpack -G DEB makes sorvane_1.0.0_amd64.deb" [ -f "$deb" ]
+[ -f "$deb" ] || { cat "$work/cpack.log"; Summary; exit 1; }
+
+dpkg-deb -c "$deb" | awk '{ path = $6; sub(/^\./, "", path); print path ($7 == "->" ? " -> " $8 : "") }' \
+    >"$work/contents"
+HasEntry() { grep -qxF "$1" "$work/contents"; }
+Check "the saver is a file in /usr/lib/sorvane" HasEntry /usr/lib/sorvane/sorvane
+for image in sphere ripple word; do
+    Check "sample image $image.bmp beside the saver" HasEntry /usr/lib/sorvane/SorvaneBMP/$image.bmp
+done
+Check "/usr/bin/sorvane links to the saver" HasEntry "/usr/bin/sorvane -> ../lib/sorvane/sorvane"
+Check "/usr/libexec/xscreensaver/sorvane links to the saver" \
+    HasEntry "/usr/libexec/xscreensaver/sorvane -> ../../lib/sorvane/sorvane"
+for path in /usr/bin/sorvane-tool /usr/share/man/man6/sorvane.6.gz /usr/share/man/man1/sorvane-tool.1.gz \
+    /usr/share/xscreensaver/config/sorvane.xml /usr/share/doc/sorvane/copyright; do
+    Check "the package holds $path" HasEntry $path
+done
+dpkg-deb -f "$deb" Depends >"$work/depends"
+Check "it depends on the font and the libraries it links ($(cat "$work/depends"))" \
+    grep -q "fonts-dejavu-core.*libsdl2-2.0-0\|libsdl2-2.0-0.*fonts-dejavu-core" "$work/depends"
+
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+Check "lintian reports no error ($(grep -c '^E:' "$work/lintian") errors)" [ "$(grep -c '^E:' "$work/lintian")" = 0 ]
+grep '^[EW]:' "$work/lintian"
+
+# ---- Install.
+apt-get install -y -q "$deb" >"$work/install.log" 2>&1
+Check "apt-get installs the package" sh -c 'dpkg-query -W sorvane >/dev/null'
+CLEANUP+=("dpkg-query -W sorvane >/dev/null 2>&1 && apt-get remove -y -q --purge sorvane >/dev/null 2>&1")
+dpkg -L sorvane >"$work/installed" 2>/dev/null
+
+# ---- The installed files, as a user finds them.
+Check "sorvane-tool is found in PATH" [ "$(command -v sorvane-tool)" = /usr/bin/sorvane-tool ]
+Check "sorvane-tool --help works" sorvane-tool --help >/dev/null
+convert -size 96x64 radial-gradient:white-black "$work/photo.png"
+Check "sorvane-tool convert makes a depth image" sorvane-tool convert "$work/photo.png" "$work/photo.bmp"
+Check "the converted image reads back as 256 x 256" \
+    sh -c "sorvane-tool dump '$work/photo.bmp' '$work/photo.pgm' | grep -q '^256 x 256'"
+Check "xscreensaver's hack folder leads to the saver" \
+    [ "$(readlink -f /usr/libexec/xscreensaver/sorvane)" = /usr/lib/sorvane/sorvane ]
+xml=/usr/share/xscreensaver/config/sorvane.xml
+Check "the installed sorvane.xml is well-formed XML" xmllint --noout "$xml"
+Check "sorvane.xml holds the image-folder chooser" \
+    [ "$(xmllint --xpath 'string(/screensaver/file[@id="images"]/@arg)' "$xml")" = "-images %" ]
+
+# ---- A user of its own: nobody, with a fresh home holding a folder of one converted picture.
+StartXvfb 1280x900 || exit 1
+xhost +si:localuser:nobody >/dev/null
+home=$(mktemp -d)
+CLEANUP+=("rm -rf '$home'")
+mkdir "$home/depth" "$home/mine" "$home/empty" "$home/broken"
+sorvane-tool convert "$work/photo.png" "$home/depth/photo.bmp" >/dev/null
+cp "$home/depth/photo.bmp" "$home/mine/"
+printf 'BM not an image' >"$home/broken/bad.bmp"
+chown -R nobody:nogroup "$home"
+
+# The user's own environment; a command run with it in the background is the $! itself.
+AS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+    env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin)
+
+# Descendants PID: the processes below PID, one per line.
+Descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        Descendants "$child"
+    done
+}
+
+# SaverUnder PID: the first sorvane process below PID.
+SaverUnder() {
+    local pid
+    for pid in $(Descendants "$1"); do
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = sorvane ] && echo "$pid" && return 0
+    done
+    return 1
+}
+
+# WaitGreen SECONDS FILE: polls screenshots until the screen holds green rain; GREEN is the count.
+WaitGreen() {
+    local steps=$(($1 * 4))
+    GREEN=0
+    for _ in $(seq "$steps"); do
+        Screenshot "$2"
+        GREEN=$(GreenPixels "$2")
+        [ "$GREEN" -gt 1000 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# WaitGone PID SECONDS: true once the process (not a child of this shell) has ended.
+WaitGone() {
+    for _ in $(seq $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# WriteXscreensaverFile PROGRAM_LINE: the user's settings, showing that one program, with no lock,
+# fade or splash.
+WriteXscreensaverFile() {
+    cat >"$home/.xscreensaver" <<EOF
+mode: one
+selected: 0
+programs: $1
+lock: False
+fade: False
+unfade: False
+splash: False
+dpmsEnabled: False
+timeout: 1:00:00
+EOF
+    chown nobody:nogroup "$home/.xscreensaver"
+}
+
+# StartXscreensaver: the daemon as the user, with the user's settings. Sets XS_PID once it answers
+# commands.
+StartXscreensaver() {
+    "${AS_USER[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+    XS_PID=$!
+    CLEANUP+=("kill $XS_PID 2>/dev/null")
+    for _ in $(seq 100); do
+        "${AS_USER[@]}" xscreensaver-command -time >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+StopXscreensaver() {
+    kill "$XS_PID" 2>/dev/null
+    WaitGone "$XS_PID" 5 || kill -KILL "$XS_PID" 2>/dev/null
+    wait "$XS_PID" 2>/dev/null
+}
+
+# XscreensaverShowsRain NAME: activates the daemon with the user's settings and checks the rain,
+# then deactivates it and checks that the saver has ended.
+XscreensaverShowsRain() {
+    local name=$1 saver
+    Check "$name: xscreensaver starts as the user" StartXscreensaver
+    "${AS_USER[@]}" xscreensaver-command -activate >/dev/null 2>&1
+    WaitGreen 30 "$work/$name.png"
+    Check "$name: xscreensaver shows green rain ($GREEN green pixels)" [ "$GREEN" -gt 1000 ]
+    saver=$(SaverUnder "$XS_PID")
+    Check "$name: the daemon runs the sorvane process" [ -n "$saver" ]
+    [ -n "$saver" ] && tr '\0' ' ' <"/proc/$saver/cmdline" >"$work/$name.cmdline"
+    "${AS_USER[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
+    Check "$name: the saver has ended after -deactivate" WaitGone "${saver:-0}" 10
+    StopXscreensaver
+    grep -i "sorvane" "$work/xscreensaver.log" | grep -iv "forked\|killing" | sed "s/^/  $name log: /"
+}
+
+# WaitVisible NAME EXCEPT SECONDS: the id of a mapped window called NAME other than EXCEPT.
+WaitVisible() {
+    local id
+    for _ in $(seq $(($3 * 10))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$2" | head -n 1)
+        [ -n "$id" ] && echo "$id" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# SettingsDialogSavesFolder FOLDER: the user opens xscreensaver-settings, presses Settings... for
+# Sorvane (the selected program), types FOLDER under "Image folder" and saves. True once
+# ~/.xscreensaver holds the command with the folder.
+SettingsDialogSavesFolder() {
+    local settings main dialog saved=1
+    "${AS_USER[@]}" xscreensaver-settings >"$work/settings.log" 2>&1 &
+    settings=$!
+    CLEANUP+=("kill $settings 2>/dev/null")
+    # Both windows have this title; the settings one is mapped only once it is opened. With no
+    # window manager, the button, the field and Save are found at their places in the dialogs'
+    # layout on this screen size.
+    main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
+    # A window that has just appeared may not take a click yet: click again until it answers.
+    for _ in 1 2 3 4 5; do
+        [ -n "$main" ] || break
+        xdotool mousemove --window "$main" 983 630 click 1
+        dialog=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "$main" 3) && break
+    done
+    if [ -n "$dialog" ]; then
+        xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
+        xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
+        for _ in 1 2 3 4 5; do
+            xdotool mousemove --window "$dialog" 364 472 click 1
+            # The file wraps the long command over lines; compare it without the white space.
+            for _ in $(seq 30); do
+                tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
+                sleep 0.1
+            done
+            [ $saved = 0 ] && break
+        done
+    fi
+    Screenshot "$work/settings.png"
+    kill $settings 2>/dev/null
+    wait $settings 2>/dev/null
+    return $saved
+}
+
+WriteXscreensaverFile "sorvane -root"
+XscreensaverShowsRain bare-name
+
+# The settings dialog reads the installed sorvane.xml, offers the folder chooser and saves the
+# folder into the command; the daemon then runs the saver on the user's own folder.
+Check "the settings dialog saves the image folder into ~/.xscreensaver" SettingsDialogSavesFolder "$home/mine"
+sed -i 's/^fade:.*/fade: False/; s/^unfade:.*/unfade: False/' "$home/.xscreensaver"
+XscreensaverShowsRain own-folder
+Check "own-folder: the folder reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \
+    grep -qF -- "-images $home/mine" "$work/own-folder.cmdline"
+
+# The folder is what the saver reads: a broken picture in it is the one refused.
+"${AS_USER[@]}" sorvane -images "$home/broken" >/dev/null 2>"$work/err" &
+pid=$!
+WaitExit $pid 10
+[ "$CODE" = running ] && kill $pid
+Check "-images with a broken picture: exit code 1 (got $CODE)" [ "$CODE" = 1 ]
+Check "-images with a broken picture: the error names the file in that folder" \
+    grep -qF "cannot load image $home/broken/bad.bmp" "$work/err"
+
+# The saver run by hand with the folder of the user's own picture: rain, and SIGTERM ends it.
+"${AS_USER[@]}" sorvane -images "~/depth" >/dev/null 2>"$work/err" &
+pid=$!
+WaitGreen 20 "$work/direct.png"
+Check "-images ~/depth run by hand: green rain ($GREEN green pixels)" [ "$GREEN" -gt 1000 ]
+kill -TERM $pid
+WaitExit $pid 5
+[ "$CODE" = running ] && kill -KILL $pid
+Check "-images ~/depth run by hand: SIGTERM ends it with exit code 0 (got $CODE)" [ "$CODE" = 0 ]
+
+# Missing and empty folders: the no-images message names the folder, made absolute from the
+# current folder, and the saver ends with exit code 2 once the message is dismissed.
+for what in missing empty; do
+    case $what in
+    missing) given=absent ;;
+    empty) given=empty/ ;;
+    esac
+    (cd "$home" && exec "${AS_USER[@]}" sorvane -images "$given") >/dev/null 2>"$work/err" &
+    pid=$!
+    box=$(WaitWindow Sorvane 10)
+    Check "$what folder: the message box appears" [ -n "$box" ]
+    # A box found by its name may not take clicks yet on a loaded machine: click again while it
+    # is still up.
+    CODE=running
+    for _ in 1 2 3 4 5; do
+        [ -n "$box" ] && ClickOk ${box#* }
+        WaitExit $pid 2
+        [ "$CODE" = running ] || break
+    done
+    [ "$CODE" = running ] && kill $pid
+    Check "$what folder: exit code 2 after the message (got $CODE)" [ "$CODE" = 2 ]
+    Check "$what folder: the message names $home/${given%/}" \
+        grep -qF "No images found, please create folder $home/${given%/} and place at least one" "$work/err"
+done
+
+"${AS_USER[@]}" sorvane -images >/dev/null 2>"$work/err"
+code=$?
+Check "-images without a folder: exit code 1 (got $code)" [ "$code" = 1 ]
+Check "-images without a folder: a usage error ($(cat "$work/err"))" \
+    grep -qF "sorvane: run-time error: -images needs a folder" "$work/err"
+
+# ---- Remove: nothing of the package is left.
+apt-get remove -y -q --purge sorvane >"$work/remove.log" 2>&1
+Check "apt-get removes the package" sh -c '! dpkg-query -W -f="\${Status}" sorvane 2>/dev/null | grep -q "ok installed"'
+Check "dpkg listed the installed files" [ -s "$work/installed" ]
+left=0
+while IFS= read -r path; do
+    [ -e "$path" ] || [ -L "$path" ] || continue
+    # Shared folders such as /usr/bin stay: they belong to other packages as well.
+    if [ -d "$path" ] && [ ! -L "$path" ] &&
+        dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//' | tr ', ' '\n\n' | grep -v '^$' | grep -qvx sorvane; then
+        continue
+    fi
+    echo "  left behind: $path"
+    left=$((left + 1))
+done <"$work/installed"
+Check "no file of the package is left ($left left)" [ "$left" = 0 ]
+Check "/usr/lib/sorvane is gone" [ ! -e /usr/lib/sorvane ]
+
+[ -n "${SORVANE_SHOTS:-}" ] && cp "$work"/*.png "$SORVANE_SHOTS"/
+Summary
