@@ -93,6 +93,8 @@ void SdlForm::Show()
     // a screen saver must not be kept from starting by its own inhibit of the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The click that gives the window the focus ends the saver as any other does.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     WatchHostWindow(host_window_);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("cannot open the display");
