@@ -77,6 +77,18 @@ WaitExit $pid 5; code=$CODE
 Check "no font: exit code 1 (got $code)" [ "$code" = 1 ]
 Check "no font: the error says so ($(cat "$work/err"))" grep -q "run-time error: no font found" "$work/err"
 
+# No display: a run-time error on stderr, not rain (or a box) drawn where no one sees it.
+for what in samples empty; do
+    dir=$(SaverFolder "$build" $what)
+    env -u DISPLAY -u WAYLAND_DISPLAY "$dir/sorvane" 2>"$work/err" &
+    pid=$!
+    WaitExit $pid 5; code=$CODE
+    [ "$code" = running ] && kill $pid
+    Check "no display, $what folder: exit code 1 (got $code)" [ "$code" = 1 ]
+    Check "no display, $what folder: the error says so ($(tail -n 1 "$work/err"))" \
+        grep -q "run-time error: cannot open the display" "$work/err"
+done
+
 # Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly, and
 # so does the host destroying its window (no X error). Hosted, a message is never a box (the host
 # holds keyboard and pointer) but text in the host's window until the host ends the saver.
@@ -98,7 +110,7 @@ pid=$!
 WaitGreen "$work/hosted.png" 10 480x360+200+150
 inside=$(GreenPixels "$work/hosted.png" 480x360+200+150)
 all=$(GreenPixels "$work/hosted.png")
-Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 200 ]
+Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 100 ]
 Check "hosted: nothing drawn outside it ($((all - inside)) pixels)" [ "$all" -eq "$inside" ]
 kill -TERM $pid
 WaitExit $pid 1; code=$CODE

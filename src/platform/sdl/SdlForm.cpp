@@ -93,6 +93,9 @@ void SdlForm::Show()
     // a screen saver must not be kept from starting by its own inhibit of the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL would fall back to drawing off screen, where no one sees the rain
+    // and no one can answer a box; the user's own SDL_VIDEODRIVER still has the last word.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     // The click that gives the window the focus ends the saver as any other does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     WatchHostWindow(host_window_);
