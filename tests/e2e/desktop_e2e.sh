@@ -2,7 +2,8 @@
 # The Linux saver under a real window manager (openbox on a virtual display): the no-images box
 # and the run-time error box show on top with their text, Return, a click on OK or closing the box
 # dismiss them with exit codes 2 and 1, and SIGTERM or SIGINT while a box is up end everything
-# within a second. On an 800 x 600 screen the box lies inside the screen.
+# within a second, as SIGTERM does while the saver starts. On an 800 x 600 screen the box lies
+# inside the screen.
 # Usage: desktop_e2e.sh BUILD_DIR CLOSE_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -92,6 +93,22 @@ Check "rain under openbox: green on the whole screen's four quarters" \
     WaitGreen "$work/rain.png" 10 960x540+0+0 960x540+960+0 960x540+0+540 960x540+960+540
 xdotool click 1
 EndsClean "rain under openbox, a click" 0
+
+# SIGTERM while the saver is still starting (opening its window, asking for full screen, loading
+# its first image) ends it as quickly; a signal that comes before SDL is ready kills it outright.
+for delay in 0.02 0.1 0.2 0.4; do
+    SAVER_DIR=$(SaverFolder "$build" samples)
+    "$SAVER_DIR/sorvane" 2>"$work/err" &
+    PID=$!
+    sleep $delay
+    kill -TERM $PID
+    TimedExit $PID
+    [ "$CODE" = running ] && kill -KILL $PID
+    echo "SIGTERM $delay s after the start: exit $CODE after $MS ms"
+    Check "SIGTERM $delay s after the start: ended within a second (exit $CODE after $MS ms)" \
+        eval '[ "$CODE" = 0 -o "$CODE" = 143 ] && [ "$MS" -lt 1000 ]'
+    Check "SIGTERM $delay s after the start: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+done
 
 # An 800 x 600 screen: the box and the frame the window manager puts around it fit on it.
 StartXvfb 800x600 || exit 1

@@ -37,6 +37,8 @@ EndsOnDeactivate() {
     Check "$what: no X error in the daemon's log ($(grep -A3 "X Error" "$XSS_LOG" | head -n 4))" \
         eval '! grep -q "X Error" "$XSS_LOG"'
     Check "$what: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+    Check "$what: no sanitizer report in the daemon's log" \
+        eval '! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$XSS_LOG"'
 }
 
 dir=$(XscreensaverFolder "$build" samples)
