@@ -1,7 +1,7 @@
 // Tests of the software device context: text drawing, background modes, clipping, the record of
 // changed areas, resizing, and the font lookup.
-#include "platform/canvas/Canvas.h"
 #include "TempFolder.h"
+#include "platform/canvas/Canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -46,12 +46,20 @@ StartXvfb() {
 }
 
 # GreenPixels FILE [WxH+X+Y] [MARGIN]: how many pixels of the screenshot (or of that area; "" for
-# all) are clearly green: green above both red and blue by more than MARGIN (0 to 1, default 0.06).
+# all) are clearly green: green above both red and blue by more than MARGIN (0 to 1, default 0.06),
+# worked out as min(g - r, g - b) with whole-image operations (a per-pixel -fx takes tens of
+# seconds on a full screen).
 GreenPixels() {
     local file=$1 area=${2:-} margin=${3:-0.06}
     local crop=()
     [ -n "$area" ] && crop=(-crop "$area" +repage)
-    convert "$file" "${crop[@]}" -fx "g - max(r, b) > $margin" -format '%[fx:round(mean * w * h)]' info:
+    convert "$file" "${crop[@]}" -write mpr:shot +delete \
+        \( \( mpr:shot -channel G -separate +channel \) \( mpr:shot -channel R -separate +channel \) \
+        -compose Minus_Src -composite \) \
+        \( \( mpr:shot -channel G -separate +channel \) \( mpr:shot -channel B -separate +channel \) \
+        -compose Minus_Src -composite \) \
+        -compose Darken -composite -threshold "$(awk -v m="$margin" 'BEGIN { print m * 100 }')%" \
+        -format '%[fx:round(mean * w * h)]' info:
 }
 
 # NoSanitizerReport: true when $work/err holds no sanitizer report.
@@ -75,24 +83,121 @@ WaitExit() {
     CODE=running
 }
 
-# WaitWindow NAME SECONDS: "ID WIDTH HEIGHT X Y" of the first top-level window with that name.
-WaitWindow() {
-    local name=$1 seconds=$2 line
-    for _ in $(seq $((seconds * 10))); do
-        line=$(xwininfo -root -children 2>/dev/null | grep -F "\"$name\":" | head -n 1)
-        if [ -n "$line" ]; then
-            echo "$line" | sed -E 's/^ *(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+) .*$/\1 \2 \3 \4 \5/'
-            return 0
+# TimedExit PID [SECONDS]: waits for a child of this shell to end (3 s unless told) in steps of
+# 10 ms; sets CODE to its exit code (or "running") and MS to the milliseconds from the call to the exit.
+TimedExit() {
+    local pid=$1 seconds=${2:-3} start
+    start=$(date +%s%N)
+    for _ in $(seq $((seconds * 100))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            CODE=$?
+            MS=$((($(date +%s%N) - start) / 1000000))
+            return
         fi
+        sleep 0.01
+    done
+    CODE=running
+    MS=none
+}
+
+# WaitWindow NAME SECONDS: "ID WIDTH HEIGHT X Y" of the first mapped window with that name anywhere
+# in the tree (a window manager puts its frame between it and the root), X and Y on the screen.
+WaitWindow() {
+    local name=$1 seconds=$2 id line
+    for _ in $(seq $((seconds * 10))); do
+        for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$name\":" | awk '{print $1}'); do
+            line=$(xwininfo -id "$id" 2>/dev/null)
+            if echo "$line" | grep -q "Map State: IsViewable"; then
+                echo "$id $(echo "$line" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print w, h, x, y}')"
+                return 0
+            fi
+        done
         sleep 0.1
     done
     return 1
 }
 
-# ClickOk WIDTH HEIGHT X Y: presses the OK button of a message box with that geometry (the one
+# SaverWindows: the lines of `xwininfo -root -tree` that name a window of the saver: its rain
+# window "Form1", its box "Sorvane", or any window of its class "sorvane".
+SaverWindows() { xwininfo -root -tree 2>/dev/null | grep -E '"(Form1|Sorvane)"|\("sorvane" ' || true; }
+
+# WaitNoSaverWindow SECONDS: true once no window of the saver is left.
+WaitNoSaverWindow() {
+    for _ in $(seq $(($1 * 10))); do
+        [ -z "$(SaverWindows)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# ClickOk WIDTH HEIGHT X Y: presses the OK button of the message box with that geometry (the one
 # button sits centred near its bottom edge).
 ClickOk() {
     xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 28)) click 1
+}
+
+# PixelsWhere FILE AREA CONDITION: how many pixels of the area of the screenshot meet an fx condition
+# of r, g and b (0 to 1), e.g. 'r > 0.8 && g > 0.8 && b > 0.8'.
+PixelsWhere() {
+    convert "$1" -crop "$2" +repage -fx "$3" -format '%[fx:round(mean * w * h)]' info:
+}
+
+# WaitBoxDrawn FILE WIDTH HEIGHT X Y SECONDS: takes screenshots until the box at that place shows
+# on top, drawn: most of it the box's light face, with dark text on it. Sets LIGHT and DARK to
+# the pixel counts of the last shot.
+LIGHT=0
+DARK=0
+WaitBoxDrawn() {
+    local file=$1 width=$2 height=$3 x=$4 y=$5 seconds=$6
+    for _ in $(seq $((seconds * 4))); do
+        Screenshot "$file"
+        LIGHT=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r > 0.85 && g > 0.85 && b > 0.85')
+        DARK=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r < 0.3 && g < 0.3 && b < 0.3')
+        [ "$LIGHT" -gt $((width * height / 2)) ] && [ "$DARK" -gt 200 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# WaitGreen FILE SECONDS [AREA...]: takes screenshots into FILE until each area (whole screen when
+# none) holds more than 100 green pixels; sets GREEN to the counts of the last shot. False on timeout.
+WaitGreen() {
+    local file=$1 seconds=$2 area ok
+    shift 2
+    local areas=("$@")
+    [ ${#areas[@]} -eq 0 ] && areas=("")
+    for _ in $(seq $((seconds * 2))); do
+        Screenshot "$file"
+        GREEN=""
+        ok=1
+        for area in "${areas[@]}"; do
+            local count
+            count=$(GreenPixels "$file" $area)
+            GREEN="$GREEN $count"
+            [ "$count" -gt 100 ] || ok=0
+        done
+        [ $ok = 1 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# StartOpenbox: the openbox window manager on $DISPLAY, waited for until it manages the screen.
+StartOpenbox() {
+    local config
+    config=$(mktemp -d)
+    CLEANUP+=("rm -rf '$config'")
+    XDG_CONFIG_HOME=$config openbox --sm-disable >/dev/null 2>&1 &
+    local pid=$!
+    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "cannot start openbox" >&2
+    return 1
 }
 
 # SaverFolder BUILD_DIR WHAT: a fresh folder holding a copy of the saver, and beside it a

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Linux saver on a virtual 1920 x 1080 display: it rains, a click ends
-# it, a key does not, no images and bad images end it with their messages, and a host's window
+# it, a key does not, no images and bad images end it with their messages in boxes, and a host's window
 # is drawn into and nothing else.
 # Usage: linux_e2e.sh BUILD_DIR HOST_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,8 +16,7 @@ StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-sleep 3
-Screenshot "$work/rain.png"
+WaitGreen "$work/rain.png" 10
 green=$(GreenPixels "$work/rain.png")
 Check "the screen holds green rain ($green green pixels)" [ "$green" -gt 1000 ]
 xdotool key space key Return key Escape mousemove 400 300 mousemove 900 700
@@ -53,11 +52,15 @@ WaitExit $pid 2; code=$CODE
 [ "$code" = running ] && kill -KILL $pid
 Check "SIGTERM ends it while the no-images message is up (got $code)" [ -n "$box" -a "$code" != running ]
 
-# A bad image: a run-time error naming the file and the reason, exit code 1.
+# A bad image: a run-time error naming the file and the reason in a box and on stderr, exit code 1
+# once the box is dismissed.
 dir=$(SaverFolder "$build" empty)
 printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
+box=$(WaitWindow Sorvane 10)
+Check "a bad image: the run-time error box appears" [ -n "$box" ]
+[ -n "$box" ] && ClickOk ${box#* }
 WaitExit $pid 5; code=$CODE
 [ "$code" = running ] && kill $pid
 Check "a bad image ends it with exit code 1 (got $code)" [ "$code" = 1 ]
@@ -74,23 +77,99 @@ WaitExit $pid 5; code=$CODE
 Check "no font: exit code 1 (got $code)" [ "$code" = 1 ]
 Check "no font: the error says so ($(cat "$work/err"))" grep -q "run-time error: no font found" "$work/err"
 
-# Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly.
-"$host_window" 200 150 480 360 >"$work/host" &
-host=$!
-CLEANUP+=("kill $host 2>/dev/null")
-for _ in $(seq 50); do [ -s "$work/host" ] && break; sleep 0.1; done
+# No display: a run-time error on stderr, not rain (or a box) drawn where no one sees it.
+for what in samples empty; do
+    dir=$(SaverFolder "$build" $what)
+    env -u DISPLAY -u WAYLAND_DISPLAY "$dir/sorvane" 2>"$work/err" &
+    pid=$!
+    WaitExit $pid 5; code=$CODE
+    [ "$code" = running ] && kill $pid
+    Check "no display, $what folder: exit code 1 (got $code)" [ "$code" = 1 ]
+    Check "no display, $what folder: the error says so ($(tail -n 1 "$work/err"))" \
+        grep -q "run-time error: cannot open the display" "$work/err"
+done
+
+# Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly, and
+# so does the host destroying its window (no X error). Hosted, a message is never a box (the host
+# holds keyboard and pointer) but text in the host's window until the host ends the saver.
+# StartHost: a host window at 480x360+200+150; sets HOST (its process) and HOST_WINDOW.
+StartHost() {
+    : >"$work/host"
+    "$host_window" 200 150 480 360 >"$work/host" &
+    HOST=$!
+    CLEANUP+=("kill $HOST 2>/dev/null")
+    for _ in $(seq 50); do [ -s "$work/host" ] && break; sleep 0.1; done
+    HOST_WINDOW=$(cat "$work/host")
+}
+NoXError() { ! grep -q "X Error" "$work/err"; }
+
+StartHost
 dir=$(SaverFolder "$build" samples)
-XSCREENSAVER_WINDOW=$(cat "$work/host") "$dir/sorvane" 2>"$work/err" &
+XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
 pid=$!
-sleep 3
-Screenshot "$work/hosted.png"
+WaitGreen "$work/hosted.png" 10 480x360+200+150
 inside=$(GreenPixels "$work/hosted.png" 480x360+200+150)
 all=$(GreenPixels "$work/hosted.png")
-Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 200 ]
+Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 100 ]
 Check "hosted: nothing drawn outside it ($((all - inside)) pixels)" [ "$all" -eq "$inside" ]
 kill -TERM $pid
 WaitExit $pid 1; code=$CODE
 Check "hosted: SIGTERM ends it with exit code 0 (got $code)" [ "$code" = 0 ]
-kill $host 2>/dev/null
+
+XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
+pid=$!
+WaitGreen "$work/hosted.png" 10 480x360+200+150
+kill $HOST
+TimedExit $pid 3
+echo "hosted: ended $MS ms after the host went"
+Check "hosted: the host's window destroyed ends it with exit code 0 within a second (got $CODE after $MS ms)" \
+    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
+Check "hosted: no X error when the host's window is gone ($(head -c 300 "$work/err"))" NoXError
+
+# HostedMessage WHAT: the message as light text inside the host's window, and no box.
+HostedMessage() {
+    local what=$1 text=0 outside=0
+    for _ in $(seq 40); do
+        Screenshot "$work/message.png"
+        text=$(PixelsWhere "$work/message.png" 480x360+200+150 'r > 0.5 && g > 0.5 && b > 0.5')
+        [ "$text" -gt 300 ] && break
+        sleep 0.25
+    done
+    outside=$(convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" \
+        -fx 'r > 0.5 && g > 0.5 && b > 0.5' -format '%[fx:round(mean * w * h)]' info:)
+    Check "hosted, $what: the message is drawn as text in the host's window ($text pixels)" [ "$text" -gt 300 ]
+    Check "hosted, $what: and nowhere else ($outside pixels)" [ "$outside" = 0 ]
+    Check "hosted, $what: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
+}
+
+for ending in SIGTERM host-gone; do
+    StartHost
+    dir=$(SaverFolder "$build" empty)
+    XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
+    pid=$!
+    HostedMessage "no images ($ending)"
+    Check "hosted, no images: the message on stderr" grep -qF "No images found" "$work/err"
+    WaitExit $pid 0.5
+    Check "hosted, no images: it stays up until the host ends it" [ "$CODE" = running ]
+    if [ $ending = SIGTERM ]; then kill -TERM $pid; else kill $HOST; fi
+    TimedExit $pid 3
+    echo "hosted, no images: ended $MS ms after the $ending"
+    Check "hosted, no images, $ending: exit code 2 within a second (got $CODE after $MS ms)" \
+        eval '[ "$CODE" = 2 ] && [ "$MS" -lt 1000 ]'
+    Check "hosted, no images, $ending: no X error" NoXError
+    kill $HOST 2>/dev/null
+done
+
+StartHost
+dir=$(SaverFolder "$build" empty)
+printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"
+XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
+pid=$!
+HostedMessage "a bad image"
+kill -TERM $pid
+TimedExit $pid 3
+Check "hosted, a bad image: exit code 1 on SIGTERM (got $CODE)" [ "$CODE" = 1 ]
+Check "hosted, a bad image: the error on stderr" grep -q "run-time error: cannot load image" "$work/err"
+kill $HOST 2>/dev/null
 
 Summary

@@ -14,29 +14,12 @@ StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 
 
-# TimedExit PID: waits up to 3 s in steps of 10 ms; sets CODE and MS (from now to the exit).
-TimedExit() {
-    local pid=$1 start
-    start=$(date +%s%N)
-    for _ in $(seq 300); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            CODE=$?
-            MS=$((($(date +%s%N) - start) / 1000000))
-            return
-        fi
-        sleep 0.01
-    done
-    CODE=running
-    MS=none
-}
-
 for action in click SIGTERM SIGINT close; do
     # A shell starts background commands with SIGINT ignored, and the saver, like any program,
     # keeps a signal ignored that it inherits so; a terminal or a host starts it with the default.
     env --default-signal=INT "$dir/sorvane" 2>"$work/err" &
     pid=$!
-    sleep 2
+    WaitGreen "$work/shot.png" 10 || echo "no rain seen before the $action"
     window=$(xdotool search --name '^Form1$' | head -n 1)
     case $action in
     click) xdotool click 1 ;;
@@ -55,7 +38,7 @@ done
 # Hundreds of key presses and pointer moves, then a click still ends it cleanly.
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-sleep 1
+WaitGreen "$work/shot.png" 10 || echo "no rain seen before the storm"
 keys=()
 for _ in $(seq 100); do keys+=(a space Return Escape q); done
 moves=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real saver on a virtual display against broken image folders: each case ends the way it
-# should (the no-images message and exit 2, a run-time error naming the file and exit 1, or rain
+# should (the no-images message and exit 2, a run-time error box naming the file and exit 1, or rain
 # that a click ends with exit 0), and never by a crash or a sanitizer report.
 # Usage: folder_faults.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,11 +37,16 @@ ExpectNoImages() {
     Check "$what: no sanitizer report" NoSanitizerReport
 }
 
-# Expects exit code 1 with a run-time error naming the file and the reason.
+# Expects the run-time error box, which it dismisses, then exit code 1 with the error naming the
+# file and the reason on stderr.
 ExpectRunTimeError() {
     local what=$1 dir=$2 file=$3 reason=$4
     ${RUN_AS:-} "$dir/sorvane" 2>"$work/err" &
     local pid=$!
+    local box
+    box=$(WaitWindow Sorvane 10)
+    Check "$what: the run-time error box appears" [ -n "$box" ]
+    [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 10
     [ "$CODE" = running ] && kill $pid
     Check "$what: exit code 1 (got $CODE)" [ "$CODE" = 1 ]
@@ -50,17 +55,16 @@ ExpectRunTimeError() {
     Check "$what: no sanitizer report" NoSanitizerReport
 }
 
-# Expects rain on the screen after a few seconds, and a clean end on a click.
+# Expects rain on the screen within 10 seconds, and a clean end on a click.
 ExpectRain() {
     local what=$1 dir=$2
     "$dir/sorvane" 2>"$work/err" &
     local pid=$!
-    sleep 3
-    Screenshot "$work/shot.png"
+    WaitGreen "$work/shot.png" 10
     local green
     green=$(GreenPixels "$work/shot.png")
     WaitExit $pid 0.1
-    Check "$what: still running after 3 s, with green rain ($green pixels)" \
+    Check "$what: still running, with green rain ($green pixels)" \
         eval '[ "$CODE" = running ] && [ "$green" -gt 0 ]'
     xdotool click 1
     WaitExit $pid 2

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -494,6 +495,18 @@ bool Canvas::TextOut(int x, int y, std::string_view text)
     canvas.MarkDirty(touched);
     return true;
 }
+
+int Canvas::TextWidth(std::string_view text)
+{
+    Impl& canvas = *impl_;
+    long long width = 0;
+    for (const char byte : text) {
+        width += canvas.GlyphOf(*canvas.current, static_cast<std::uint8_t>(byte)).advance;
+    }
+    return static_cast<int>(std::min<long long>(width, INT_MAX));
+}
+
+int Canvas::LineHeight() { return impl_->current->ascender - impl_->current->descender; }
 
 std::vector<DirtyRect> Canvas::TakeDirty()
 {

@@ -59,6 +59,9 @@ class Canvas {
     bool SetBkMode(int mode);
     int BkMode() const;
     bool TextOut(int x, int y, std::string_view text);
+    // The width TextOut's cell would have at the current size, and the cell's height.
+    int TextWidth(std::string_view text);
+    int LineHeight();
 
     // Areas changed since the last call, clipped to the canvas and coalesced.
     std::vector<DirtyRect> TakeDirty();

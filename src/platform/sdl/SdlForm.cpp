@@ -1,13 +1,15 @@
 #include "platform/sdl/SdlForm.h"
 
 #include "common/Ending.h"
+#include "platform/canvas/MessageText.h"
+#include "platform/sdl/Displays.h"
+#include "platform/sdl/MessageBox.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,24 +20,38 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw RunTimeError(what + ": " + SDL_GetError()); }
 
-// The bounds of the display under the pointer, so that the saver covers the screen the user
-// is looking at.
-SDL_Rect PointerDisplayBounds()
+// A host may destroy its window while we still draw into it (xscreensaver does on deactivation),
+// and Xlib's default answer to the failing request is to print the error and exit. Errors about
+// the host's window are taken as its end instead, and after that nothing that fails matters any
+// more; other errors go where they always went. Xlib has one error handler for the process, and
+// SDL passes errors on to the one it found at its start, so this is set before SDL starts.
+struct HostWatch {
+    unsigned long window = 0;
+    bool gone = false;
+    bool installed = false;
+    XErrorHandler previous = nullptr;
+};
+HostWatch host_watch;
+
+int NoteXError(Display* display, XErrorEvent* error)
 {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    SDL_Point pointer{x, y};
-    SDL_Rect first{0, 0, 640, 480};
-    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) != 0)
-            continue;
-        if (SDL_PointInRect(&pointer, &bounds))
-            return bounds;
-        if (display == 0)
-            first = bounds;
+    const bool about_host = host_watch.window != 0 && error->resourceid == host_watch.window &&
+                            (error->error_code == BadWindow || error->error_code == BadDrawable);
+    if (about_host || host_watch.gone) {
+        host_watch.gone = true;
+        return 0;
     }
-    return first;
+    return host_watch.previous ? host_watch.previous(display, error) : 0;
+}
+
+void WatchHostWindow(std::uintptr_t window)
+{
+    if (!host_watch.installed) {
+        host_watch.previous = XSetErrorHandler(NoteXError);
+        host_watch.installed = true;
+    }
+    host_watch.window = window;
+    host_watch.gone = false;
 }
 
 // SDL does not ask X to report size changes of a window it did not create; asking on its own
@@ -55,7 +71,7 @@ void FollowHostWindowSize(SDL_Window* window)
 } // namespace
 
 SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
-    : CanvasForm(font_file), host_window_(host_window)
+    : CanvasForm(font_file), font_file_(font_file), host_window_(host_window)
 {
 }
 
@@ -77,20 +93,30 @@ void SdlForm::Show()
     // a screen saver must not be kept from starting by its own inhibit of the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL would fall back to drawing off screen, where no one sees the rain
+    // and no one can answer a box; the user's own SDL_VIDEODRIVER still has the last word.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // The click that gives the window the focus ends the saver as any other does.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    WatchHostWindow(host_window_);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("cannot open the display");
 
     if (host_window_) {
+        // The host's window being destroyed comes only as a raw X event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_window_));
         if (!window_)
             Fail("cannot draw into window " + std::to_string(host_window_));
         FollowHostWindowSize(window_);
     } else {
-        // Placed over the display already, so that it covers it even where no window manager
+        // Placed over the displays already, so that it covers them even where no window manager
         // carries out the full-screen request. That request waits for the window manager (a
         // tenth of a second when there is none), so it is made in Maximize, once the window
         // is on screen.
-        SDL_Rect bounds = PointerDisplayBounds();
+        int displays = 0;
+        SDL_Rect bounds = AllDisplaysBounds(displays);
+        spans_displays_ = displays > 1;
         window_ =
             SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
@@ -108,7 +134,9 @@ void SdlForm::Show()
 
 void SdlForm::Maximize()
 {
-    if (host_window_)
+    // Window managers take full screen to mean one monitor; over several, the borderless window
+    // on top at the size of them all is what covers them.
+    if (host_window_ || spans_displays_)
         return;
     SDL_MaximizeWindow(window_);
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -164,32 +192,41 @@ void SdlForm::Present()
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
+bool SdlForm::Ends(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT: // also what SIGTERM and SIGINT become
+        return true;
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+            const XEvent& x_event = event.syswm.msg->msg.x11.event;
+            if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == host_window_)
+                host_watch.gone = true;
+        }
+        return host_watch.gone;
+    default:
+        return false;
+    }
+}
+
 void SdlForm::DoEvents()
 {
     Present();
-    bool end = false;
+    bool end = host_watch.gone;
     bool resized = false;
     bool exposed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_QUIT: // also what SIGTERM and SIGINT become
+        if (Ends(event) || event.type == SDL_MOUSEBUTTONDOWN)
             end = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                end = true;
-            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                resized = true;
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                exposed = true;
-            break;
-        default:
-            break;
-        }
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            resized = true;
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            exposed = true;
     }
-    if (end)
+    if (end || host_watch.gone)
         throw ProgramEnd{ExitClean};
     // A size change and the exposures that come with it are answered with one repaint.
     if (resized)
@@ -200,20 +237,86 @@ void SdlForm::DoEvents()
     }
 }
 
+void SdlForm::ShowMessage(const std::string& text, const std::string& caption)
+{
+    if (!window_)
+        return;
+    if (host_window_) {
+        ShowInHostWindow(text);
+        return;
+    }
+    // Hidden, the rain's window cannot cover the box, whatever a window manager does with
+    // windows that are on top or full screen.
+    SDL_HideWindow(window_);
+    ShowMessageBox(font_file_, text, caption);
+}
+
+void SdlForm::ShowInHostWindow(const std::string& text)
+{
+    DrawHostedMessage(text);
+    for (;;) {
+        Present();
+        if (host_watch.gone)
+            return;
+        SDL_Event event;
+        if (!SDL_PollEvent(&event)) { // polled, as in the message box
+            SDL_Delay(10);
+            continue;
+        }
+        if (Ends(event))
+            return;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            AttachSurface();
+            DrawHostedMessage(text);
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            canvas_.MarkAllDirty();
+        }
+    }
+}
+
+void SdlForm::DrawHostedMessage(const std::string& text)
+{
+    const int width = canvas_.Width();
+    const int height = canvas_.Height();
+    canvas_.SetBackground(Rgb(0, 0, 0));
+    canvas_.SetBkMode(Transparent);
+    canvas_.SetTextColour(Rgb(200, 200, 200));
+    // Large enough to read across a room on a screen, small enough for a preview window.
+    canvas_.SetFontSize(width >= 640 ? 14.0F : 7.0F);
+    const int margin = std::max(2, width / 16);
+    const std::vector<std::string> lines = WrapText(
+        Windows1252FromUtf8(text), [&](std::string_view line) { return canvas_.TextWidth(line); },
+        std::min(width - 2 * margin, 900));
+    const int line_height = canvas_.LineHeight();
+    int y = std::max(0, (height - static_cast<int>(lines.size()) * line_height) / 2);
+    for (const std::string& line : lines) {
+        canvas_.TextOut(std::max(0, (width - canvas_.TextWidth(line)) / 2), y, line);
+        y += line_height;
+    }
+}
+
 void SdlServices::ShowMessage(const std::string& text, const std::string& caption)
 {
     PosixServices::ShowMessage(text, caption);
-    // The box runs its own event loop, which never looks at the quit event that SDL makes of
-    // SIGTERM and SIGINT; while it is up, those signals end the process as they would any other.
-    struct sigaction plain {
-    }, saved_term{}, saved_int{};
-    plain.sa_handler = SIG_DFL;
-    sigaction(SIGTERM, &plain, &saved_term);
-    sigaction(SIGINT, &plain, &saved_int);
-    // Without a display the message on stderr is all there is.
-    SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), nullptr);
-    sigaction(SIGTERM, &saved_term, nullptr);
-    sigaction(SIGINT, &saved_int, nullptr);
+    ShowOnScreen(text, caption);
+}
+
+void SdlServices::ReportRunTimeError(const std::string& text)
+{
+    PosixServices::ReportRunTimeError(text);
+    ShowOnScreen("Run-time error: " + text, ProgramTitle);
+}
+
+void SdlServices::ShowOnScreen(const std::string& text, const std::string& caption)
+{
+    if (!form_)
+        return;
+    try {
+        form_->ShowMessage(text, caption);
+    } catch (const std::exception& error) {
+        // The message is on stderr already; say why it is not on screen too.
+        PosixServices::ReportRunTimeError(error.what());
+    }
 }
 
 } // namespace sorvane

@@ -24,6 +24,21 @@ std::uintptr_t FindRootWindow()
     return root;
 }
 
+// Messages belong to the window while it exists; afterwards they go to stderr alone.
+class MessagesTo {
+  public:
+    MessagesTo(sorvane::SdlServices& services, sorvane::SdlForm& form) : services_(services)
+    {
+        services_.SetForm(&form);
+    }
+    ~MessagesTo() { services_.SetForm(nullptr); }
+    MessagesTo(const MessagesTo&) = delete;
+    MessagesTo& operator=(const MessagesTo&) = delete;
+
+  private:
+    sorvane::SdlServices& services_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +67,7 @@ int main(int argc, char** argv)
     try {
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
         sorvane::ReleaseFontLookup();
+        MessagesTo messages(services, form);
         // The whole-process benchmark measures the real window through a wrapper.
         if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
             sorvane::FrameLog measured(form, log);

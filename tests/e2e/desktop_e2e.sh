@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The Linux saver under a real window manager (openbox on a virtual display): the no-images box
+# and the run-time error box show on top with their text, Return, a click on OK or closing the box
+# dismiss them with exit codes 2 and 1, and SIGTERM or SIGINT while a box is up end everything
+# within a second, as SIGTERM does while the saver starts. On an 800 x 600 screen the box lies
+# inside the screen.
+# Usage: desktop_e2e.sh BUILD_DIR CLOSE_WINDOW_PROGRAM
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+build=$1
+close_window=$2
+work=$(mktemp -d)
+CLEANUP+=("rm -rf '$work'")
+
+StartXvfb 1920x1080 || exit 1
+StartOpenbox || exit 1
+
+# StartWithBox WHAT: starts a saver whose folder is empty ("empty") or holds a bad image ("bad"),
+# with SIGINT at its default, and waits for its box; sets PID and BOX ("ID W H X Y").
+StartWithBox() {
+    local dir
+    dir=$(SaverFolder "$build" empty)
+    [ "$1" = bad ] && printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"
+    SAVER_DIR=$dir
+    env --default-signal=INT "$dir/sorvane" 2>"$work/err" &
+    PID=$!
+    BOX=$(WaitWindow Sorvane 10)
+}
+
+# EndsClean WHAT EXPECTED_CODE: the saver ends within a second with the code, and leaves nothing.
+EndsClean() {
+    local what=$1 expected=$2
+    TimedExit $PID
+    [ "$CODE" = running ] && kill -KILL $PID
+    echo "$what: ended after $MS ms"
+    Check "$what: exit code $expected within a second (exit $CODE after $MS ms)" \
+        eval '[ "$CODE" = "$expected" ] && [ "$MS" -lt 1000 ]'
+    Check "$what: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+    Check "$what: no process of the saver left" eval '! pgrep -f "$SAVER_DIR/sorvane" >/dev/null'
+    Check "$what: no sanitizer report" NoSanitizerReport
+}
+
+# The box shows on top of the saver's window, with its text, and Return dismisses it.
+StartWithBox empty
+Check "no images: the box captioned Sorvane opens ($BOX)" [ -n "$BOX" ]
+read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
+drawn=no
+WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
+Check "no images: the box is drawn on top, light with dark text ($LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
+Check "no images: the box holds whole lines of text (at most 600 px wide: $width)" \
+    eval '[ "$width" -le 600 ] && [ "$height" -gt 60 ]'
+Check "no images: the message on stderr" grep -qF "No images found, please create folder" "$work/err"
+xdotool key Return
+EndsClean "no images, Return" 2
+
+StartWithBox empty
+read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
+WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10
+ClickOk "$width" "$height" "$x" "$y"
+EndsClean "no images, a click on OK" 2
+
+StartWithBox empty
+"$close_window" "${BOX%% *}"
+EndsClean "no images, the box closed by the window manager" 2
+
+# A bad image: the run-time error in a box and on stderr, exit code 1 once it is dismissed.
+StartWithBox bad
+read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
+drawn=no
+[ -n "$BOX" ] && WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
+Check "bad image: the run-time error box opens, drawn ($BOX; $LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
+Check "bad image: the error on stderr ($(cat "$work/err"))" \
+    grep -q "run-time error: cannot load image .*bad.bmp: .*too short" "$work/err"
+xdotool key Escape
+EndsClean "bad image, Escape" 1
+
+# Signals while a box is up end everything, the box included.
+for signal in TERM INT; do
+    StartWithBox empty
+    Check "SIG$signal: the box is up first" [ -n "$BOX" ]
+    kill -$signal $PID
+    EndsClean "SIG$signal while the no-images box is up" 2
+done
+StartWithBox bad
+kill -TERM $PID
+EndsClean "SIGTERM while the run-time error box is up" 1
+
+# Under the window manager the rain covers the screen and a click ends it.
+SAVER_DIR=$(SaverFolder "$build" samples)
+"$SAVER_DIR/sorvane" 2>"$work/err" &
+PID=$!
+Check "rain under openbox: green on the whole screen's four quarters" \
+    WaitGreen "$work/rain.png" 10 960x540+0+0 960x540+960+0 960x540+0+540 960x540+960+540
+xdotool click 1
+EndsClean "rain under openbox, a click" 0
+
+# SIGTERM while the saver is still starting (opening its window, asking for full screen, loading
+# its first image) ends it as quickly; a signal that comes before SDL is ready kills it outright.
+for delay in 0.02 0.1 0.2 0.4; do
+    SAVER_DIR=$(SaverFolder "$build" samples)
+    "$SAVER_DIR/sorvane" 2>"$work/err" &
+    PID=$!
+    sleep $delay
+    kill -TERM $PID
+    TimedExit $PID
+    [ "$CODE" = running ] && kill -KILL $PID
+    echo "SIGTERM $delay s after the start: exit $CODE after $MS ms"
+    Check "SIGTERM $delay s after the start: ended within a second (exit $CODE after $MS ms)" \
+        eval '[ "$CODE" = 0 -o "$CODE" = 143 ] && [ "$MS" -lt 1000 ]'
+    Check "SIGTERM $delay s after the start: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+done
+
+# An 800 x 600 screen: the box and the frame the window manager puts around it fit on it.
+StartXvfb 800x600 || exit 1
+StartOpenbox || exit 1
+StartWithBox empty
+read -r id width height x y <<<"${BOX:-x 0 0 0 0}"
+drawn=no
+WaitBoxDrawn "$work/box800.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
+read -r left right top bottom <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+echo "800 x 600: box ${width}x${height}+$x+$y, frame extents ${left:-?} ${right:-?} ${top:-?} ${bottom:-?}"
+Check "800 x 600: the box with its frame lies inside the screen" \
+    eval '[ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 800 ] && [ $((y + height + bottom)) -le 600 ]'
+Check "800 x 600: the box is drawn, with its text ($LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
+xdotool key Return
+EndsClean "800 x 600, Return" 2
+
+Summary

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The saver hosted by the real xscreensaver daemon on a virtual display: activating it shows the
+# rain; deactivating it (the daemon destroys the window it handed over) ends the saver within a
+# second, with no X error in the daemon's log; with an empty image folder the message is drawn
+# in the daemon's window, and nothing of the saver is left after deactivating.
+# Usage: xscreensaver_e2e.sh BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/xscreensaver.sh"
+build=$1
+work=$(mktemp -d)
+CLEANUP+=("rm -rf '$work'")
+
+if [ "$(id -u)" = 0 ] && ! id "$XSS_USER" >/dev/null 2>&1; then
+    echo "SKIP: running as root and there is no user $XSS_USER to run xscreensaver as"
+    exit 0
+fi
+
+StartXvfb 1280x720 || exit 1
+
+# RunHosted WHAT: activates the daemon with the saver of the folder and checks the saver starts.
+RunHosted() {
+    local dir=$1
+    : >"$XSS_LOG"
+    XscreensaverCommand -activate >/dev/null
+    Check "$2: the daemon starts the saver" WaitProcess "$dir/sorvane" 10
+}
+
+# Deactivates and checks that the saver is gone within a second and logged no X error.
+EndsOnDeactivate() {
+    local dir=$1 what=$2
+    XscreensaverCommand -deactivate >/dev/null
+    WaitNoProcess "$dir/sorvane" 3
+    echo "$what: the saver was gone $MS ms after -deactivate"
+    Check "$what: -deactivate ends the saver within a second (after $MS ms)" \
+        eval '[ "$MS" != none ] && [ "$MS" -lt 1000 ]'
+    Check "$what: no X error in the daemon's log ($(grep -A3 "X Error" "$XSS_LOG" | head -n 4))" \
+        eval '! grep -q "X Error" "$XSS_LOG"'
+    Check "$what: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+    Check "$what: no sanitizer report in the daemon's log" \
+        eval '! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$XSS_LOG"'
+}
+
+dir=$(XscreensaverFolder "$build" samples)
+StartXscreensaver "$dir/sorvane -root" || exit 1
+RunHosted "$dir" "rain"
+Check "rain: the screen shows green rain" WaitGreen "$work/rain.png" 10
+EndsOnDeactivate "$dir" "rain"
+XscreensaverCommand -exit >/dev/null 2>&1
+
+# An empty image folder: the message readable in the daemon's window, no box.
+dir=$(XscreensaverFolder "$build" empty)
+StartXscreensaver "$dir/sorvane -root" || exit 1
+RunHosted "$dir" "no images"
+text=0
+for _ in $(seq 40); do
+    Screenshot "$work/message.png"
+    text=$(PixelsWhere "$work/message.png" 1280x720+0+0 'r > 0.5 && g > 0.5 && b > 0.5')
+    [ "$text" -gt 1000 ] && break
+    sleep 0.25
+done
+Check "no images: the message is drawn on the screen ($text light pixels)" [ "$text" -gt 1000 ]
+Check "no images: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
+Check "no images: the message in the daemon's log" grep -qF "No images found, please create folder $dir/SorvaneBMP" "$XSS_LOG"
+EndsOnDeactivate "$dir" "no images"
+
+Summary
