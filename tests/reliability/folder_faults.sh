@@ -110,7 +110,7 @@ elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     RUN_AS="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups" \
         ExpectRunTimeError "an unreadable file (as nobody)" "$dir" locked.bmp "the file cannot be opened"
 else
-    echo "SKIP: an unreadable file: running as root without setpriv or a nobody user"
+    echo "not checked: an unreadable file: running as root without setpriv or a nobody user"
 fi
 
 dir=$(SaverFolder "$build" empty)
