@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -474,6 +475,17 @@ bool Canvas::TextOut(int x, int y, std::string_view text)
     canvas.MarkDirty(touched);
     return true;
 }
+
+int Canvas::TextWidth(std::string_view text)
+{
+    long long width = 0;
+    for (const char byte : text) {
+        width += impl_->GlyphOf(*impl_->current, static_cast<std::uint8_t>(byte)).advance;
+    }
+    return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
+}
+
+int Canvas::LineHeight() const { return impl_->current->ascender - impl_->current->descender; }
 
 std::vector<DirtyRect> Canvas::TakeDirty()
 {

@@ -4,6 +4,7 @@
 #include "platform/posix/FrameLog.h"
 #include "platform/sdl/HostWindow.h"
 #include "platform/sdl/SdlForm.h"
+#include "platform/wayland/WaylandForm.h"
 
 #include <X11/Xlib.h>
 
@@ -21,6 +22,20 @@ std::uintptr_t FindRootWindow()
     std::uintptr_t root = DefaultRootWindow(display);
     XCloseDisplay(display);
     return root;
+}
+
+// Where DISPLAY names an X server that answers, the X11 back end draws; otherwise the Wayland one,
+// which reports that there is no display at all when no compositor answers either.
+bool XDisplayOpens()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace
@@ -41,6 +56,10 @@ int main(int argc, char** argv)
     }
 
     try {
+        if (!host_window && !XDisplayOpens())
+            return sorvane::RunOnWayland(services, [](sorvane::Form1& form, sorvane::Services& services) {
+                return sorvane::Main(form, services);
+            });
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
         // The whole-process benchmark measures the real window through a wrapper.
         if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
