@@ -44,6 +44,7 @@ StartSway() {
     StartAsUser env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         sway -c "$work/config" >"$work/sway.log" 2>&1
     local pid=$PID socket ipc
+    SWAY_PID=$pid
     CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
     for _ in $(seq 100); do
         socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
@@ -87,9 +88,10 @@ WaylandShot() {
     AsUser grim ${2:-} "$runtime/shot.png" && cp "$runtime/shot.png" "$1"
 }
 
-# True while sway shows the saver's surface full screen.
+# True while sway shows the saver's window full screen.
 SaverShown() {
-    AsUser swaymsg -t get_tree 2>/dev/null | tr -d ' \n' | grep -q '"fullscreen_mode":1,[^{}]*"app_id":"sorvane"'
+    AsUser swaymsg -t get_tree 2>/dev/null |
+        jq -e '[.. | objects | select(.app_id? == "sorvane" and .fullscreen_mode == 1)] | length == 1' >/dev/null
 }
 
 # Poll SECONDS COMMAND...: true once the command succeeds within the time.
@@ -121,6 +123,12 @@ LightPixels() {
         -format '%[fx:round(mean * w * h)]' info:
 }
 
+# LightMiddle FILE: "X,Y", the middle of the box around the light pixels, to the nearest 10 pixels.
+LightMiddle() {
+    convert "$1" -separate -background white -compose darken -flatten -threshold 60% -trim \
+        -format '%[fx:round((page.x + w / 2) / 10) * 10],%[fx:round((page.y + h / 2) / 10) * 10]' info:
+}
+
 # ShotHas FILE LIMIT COUNTER [AREA]: takes a screenshot; true when the counter's figure exceeds LIMIT.
 ShotHas() {
     WaylandShot "$1" && [ "$("$3" "$1" ${4:-})" -gt "$2" ]
@@ -129,11 +137,6 @@ ShotHas() {
 # True when a screenshot with the pointer drawn in shows nothing light where the pointer is (100, 100).
 NoPointer() {
     WaylandShot "$1" -c && [ "$(LightPixels "$1" 40x40+90+90)" = 0 ]
-}
-
-# The output's size in a screenshot, once the saver's surface is shown full screen again.
-ShotWidth() {
-    WaylandShot "$1" && [ "$(identify -format %w "$1")" = "$2" ] && SaverShown
 }
 
 # StartSaver WHAT: the saver from a fresh folder (samples, empty, missing, bad) as that user; sets PID.
@@ -176,8 +179,11 @@ PlugKeyboard || exit 1
 
 # It rains full screen, with no pointer over it; keys do nothing, a click ends it.
 StartSaver samples
-Check "the saver's surface is full screen" Poll 10 SaverShown
+Check "the saver's window is full screen" Poll 10 SaverShown
 Check "a screenshot shows green rain" Poll 20 ShotHas "$work/rain.png" 1000 Green
+# The screen's size, not a stand-in size before the compositor made the window full screen.
+green=$(Green "$work/rain.png" 560x720+720+0)
+Check "the rain spreads over the right half too ($green green pixels there)" [ "$green" -gt 100 ]
 AsUser swaymsg seat - cursor set 100 100 >/dev/null
 Check "no pointer over the rain" Poll 5 NoPointer "$work/pointer.png"
 AsUser wtype -k space -k Return -k Escape -k q
@@ -192,7 +198,7 @@ Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 StartSaver samples
 Poll 20 ShotHas "$work/before.png" 1000 Green
 AsUser swaymsg output HEADLESS-1 resolution 1600x900 >/dev/null
-Check "after a size change the surface fills the new size" Poll 10 ShotWidth "$work/resized.png" 1600
+Poll 10 eval 'WaylandShot "$work/resized.png" && [ "$(identify -format %w "$work/resized.png")" = 1600 ]'
 green=$(Green "$work/resized.png" 1280x720+0+0)
 Check "after a size change what was drawn is kept ($green green pixels)" [ "$green" -gt 1000 ]
 kill -TERM $PID
@@ -220,12 +226,32 @@ for how in click Return SIGTERM; do
         grep -qF "No images found, please create folder $SAVER_DIR/SorvaneBMP and place at least one" "$work/err"
 done
 
+# The message follows a new size: laid out again across the middle of the larger surface.
+StartSaver empty
+Poll 10 ShotHas "$work/message-before.png" 500 LightPixels
+AsUser swaymsg output HEADLESS-1 resolution 1600x900 >/dev/null
+Check "no images: after a size change the message is in the middle again" \
+    Poll 10 eval 'WaylandShot "$work/message-resized.png" && [ "$(LightMiddle "$work/message-resized.png")" = 800,450 ]'
+Click
+EndCheck "no images, after a size change: a click" 2
+AsUser swaymsg output HEADLESS-1 resolution 1280x720 >/dev/null
+
 # A bad image: the run-time error on the surface and on stderr, exit code 1 once dismissed.
 StartSaver bad
 Check "a bad image: the error is on the screen" Poll 10 ShotHas "$work/error.png" 500 LightPixels
 Click
 EndCheck "a bad image: a click" 1
 Check "a bad image: the error is on stderr" grep -q "run-time error: cannot load image .*bad.bmp: .*too short" "$work/err"
+
+# The compositor dies under it: a run-time error that says so, no hang.
+StartSaver samples
+Poll 20 ShotHas "$work/before.png" 1000 Green
+kill -KILL $SWAY_PID
+{ wait $SWAY_PID; } 2>/dev/null
+WaitExit $PID 5; code=$CODE
+[ "$code" = running ] && kill -KILL $PID && wait $PID 2>/dev/null
+Check "the compositor's end ends it with exit code 1 (got $code)" [ "$code" = 1 ]
+Check "the compositor's end: a clear message" grep -q "run-time error: lost the connection to the Wayland compositor" "$work/err"
 
 [ -n "${WAYLAND_E2E_KEEP:-}" ] && cp "$work"/*.png "$WAYLAND_E2E_KEEP"/
 Summary

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -30,6 +31,8 @@ constexpr std::uint32_t XkbKeyOffset = 8;
 // Until the compositor says otherwise (a configure of 0 x 0 leaves the size to us).
 constexpr int FallbackWidth = 640;
 constexpr int FallbackHeight = 480;
+// How long a compositor may take to make the window full screen once it is mapped.
+constexpr std::chrono::milliseconds FullScreenWait{1000};
 
 // Past this many separate areas a buffer or a commit takes their bounding box instead.
 constexpr std::size_t MostDamageRects = 64;
@@ -137,6 +140,8 @@ struct WaylandState {
     bool configure_waiting = false;
     int configure_width = 0;
     int configure_height = 0;
+    bool configure_fullscreen = false;
+    bool fullscreen = false;
     bool button_pressed = false;
     bool enter_pressed = false;
     bool close_requested = false;
@@ -256,9 +261,15 @@ const xdg_surface_listener shell_surface_listener = {
 
 const xdg_toplevel_listener toplevel_listener = {
     // configure
-    [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
-        StateOf(data).configure_width = width;
-        StateOf(data).configure_height = height;
+    [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+        State& state = StateOf(data);
+        state.configure_width = width;
+        state.configure_height = height;
+        state.configure_fullscreen = false;
+        const auto* first = static_cast<const std::uint32_t*>(states->data);
+        for (const auto* entry = first; entry != first + states->size / sizeof(std::uint32_t); ++entry)
+            state.configure_fullscreen =
+                state.configure_fullscreen || *entry == XDG_TOPLEVEL_STATE_FULLSCREEN;
     },
     // close
     [](void* data, xdg_toplevel*) { StateOf(data).close_requested = true; },
@@ -450,6 +461,17 @@ void WaylandForm::Show()
     }
     ApplyConfigure();
     Present();
+    // A compositor may grant the full-screen request only once the window is mapped, which takes a
+    // buffer (sway does): the rain takes its scale from the window's size, so it waits for the
+    // screen's size a little while.
+    const auto give_up = std::chrono::steady_clock::now() + FullScreenWait;
+    while (!state.fullscreen && std::chrono::steady_clock::now() < give_up) {
+        Pump(50);
+        if (signalled || state.close_requested)
+            throw ProgramEnd{ExitClean};
+        ApplyConfigure();
+        Present();
+    }
 }
 
 // Already full screen: see Show.
@@ -478,6 +500,7 @@ void WaylandForm::ApplyConfigure()
     if (!state.configure_waiting)
         return;
     state.configure_waiting = false;
+    state.fullscreen = state.configure_fullscreen;
     int width = state.configure_width > 0 ? state.configure_width
                                           : (state.buffer_width > 0 ? state.buffer_width : FallbackWidth);
     int height = state.configure_height > 0
