@@ -28,7 +28,11 @@ chmod 700 "$runtime"
 
 # Runs a command as that user in the compositor's session. The session is set only once known: with
 # an empty SWAYSOCK, swaymsg would look for any sway of that user's.
+# Sanitizer settings pass through, for runs of a sanitized build.
 session=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && session+=("$name=${!name}")
+done
 AsUser() {
     env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@"
 }
@@ -50,7 +54,7 @@ StartSway() {
         socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
         ipc=$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n 1)
         if [ -n "$socket" ] && [ -n "$ipc" ]; then
-            session=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
+            session+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
             AsUser swaymsg -t get_version >/dev/null 2>&1 && return 0
         fi
         kill -0 $pid 2>/dev/null || break
@@ -139,7 +143,8 @@ NoPointer() {
     WaylandShot "$1" -c && [ "$(LightPixels "$1" 40x40+90+90)" = 0 ]
 }
 
-# StartSaver WHAT: the saver from a fresh folder (samples, empty, missing, bad) as that user; sets PID.
+# StartSaver WHAT [VARIABLE=VALUE...]: the saver from a fresh folder (samples, empty, missing, bad) as
+# that user, with those variables set; sets PID.
 StartSaver() {
     if [ "$1" = bad ]; then
         SAVER_DIR=$(SaverFolder "$build" empty)
@@ -149,7 +154,7 @@ StartSaver() {
     fi
     CLEANUP+=("rm -rf '$SAVER_DIR'")
     chmod -R a+rX "$SAVER_DIR"
-    StartAsUser "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
+    StartAsUser env "${@:2}" "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
 }
 
 Click() {
@@ -209,6 +214,13 @@ StartSaver samples
 Poll 20 ShotHas "$work/before.png" 1000 Green
 kill -INT $PID
 EndCheck "SIGINT" 0
+
+# A DISPLAY where no X server answers: Wayland all the same. The compositor closing the window
+# (swaymsg kill sends xdg_toplevel.close) ends it cleanly.
+StartSaver samples DISPLAY=:7913
+Check "with a dead DISPLAY it still rains on Wayland" Poll 20 ShotHas "$work/dead-display.png" 1000 Green
+AsUser swaymsg '[app_id="sorvane"]' kill >/dev/null
+EndCheck "the compositor closing the window" 0
 
 # No images: the message on the saver's own surface and on stderr; a click or Return dismisses it,
 # SIGTERM ends it too.
