@@ -34,8 +34,9 @@ constexpr int FallbackHeight = 480;
 // How long a compositor may take to make the window full screen once it is mapped.
 constexpr std::chrono::milliseconds FullScreenWait{1000};
 
-// Past this many separate areas a buffer or a commit takes their bounding box instead.
-constexpr std::size_t MostDamageRects = 64;
+// A frame of rain changes about a hundred separate areas. Past this many (a buffer the compositor
+// held for a few frames) a buffer or a commit takes their bounding box instead.
+constexpr std::size_t MostDamageRects = 512;
 
 constexpr float MessagePoints = 12.0F;
 constexpr Colour MessageColour = Rgb(224, 224, 224);
