@@ -1,3 +1,7 @@
+// The Wayland window: the full-screen xdg-shell toplevel in place of the desktop window, the canvas
+// shown through two wl_shm buffers, events turned into the program's endings, and messages drawn
+// on the same surface. Limits: no output scaling, no decorations, never hosted. Dependencies:
+// libwayland-client, the xdg-shell code from wayland-scanner, libxkbcommon, the canvas.
 #include "platform/wayland/WaylandForm.h"
 
 #include "common/Ending.h"
