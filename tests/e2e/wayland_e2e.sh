@@ -128,8 +128,10 @@ LightPixels() {
 }
 
 # LightMiddle FILE: "X,Y", the middle of the box around the light pixels, to the nearest 10 pixels.
+# The corner where the pointer sits is left out: sway shows its own pointer again for a while when
+# an output changes size.
 LightMiddle() {
-    convert "$1" -separate -background white -compose darken -flatten -threshold 60% -trim \
+    convert "$1" -fill black -draw "rectangle 0,0 299,299" -separate -background white -compose darken -flatten -threshold 60% -trim \
         -format '%[fx:round((page.x + w / 2) / 10) * 10],%[fx:round((page.y + h / 2) / 10) * 10]' info:
 }
 
