@@ -173,12 +173,16 @@ EndCheck() {
     Check "$1 ends it with exit code $2 within a second (got $code)" [ "$code" = "$2" ]
 }
 
-# No compositor and no X server: the plain no-display error.
-env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-none "$build/sorvane" \
-    >/dev/null 2>"$work/err"
-code=$?
-Check "no display at all: exit code 1 (got $code)" [ "$code" = 1 ]
-Check "no display at all: a clear message" grep -q "run-time error: cannot open a display" "$work/err"
+# No compositor and no X server (none named, or a dead one): the plain no-display error, not a
+# saver running where no one sees it.
+for display in "" :7913; do
+    timeout 10 env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$display" "$build/sorvane" \
+        >/dev/null 2>"$work/err"
+    code=$?
+    Check "no display (DISPLAY='$display'): exit code 1 (got $code)" [ "$code" = 1 ]
+    Check "no display (DISPLAY='$display'): a clear message" \
+        grep -q "run-time error: cannot open a display: .* no Wayland compositor answers" "$work/err"
+done
 
 StartSway || exit 1
 PlugPointer || exit 1

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -24,18 +25,28 @@ std::uintptr_t FindRootWindow()
     return root;
 }
 
-// Where DISPLAY names an X server that answers, the X11 back end draws; otherwise the Wayland one,
-// which reports that there is no display at all when no compositor answers either.
-bool XDisplayOpens()
+// Where DISPLAY names an X server that answers, the X11 back end draws; otherwise a Wayland
+// compositor, if one answers; otherwise there is no display. SDL is not left to find one of its
+// own: with no X server it settles for a video driver with no screen and rains unseen.
+std::optional<int> RunWithoutX(sorvane::Services& services)
 {
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
-        return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    if (name && *name) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return std::nullopt;
+        }
+    }
+    auto program = [](sorvane::Form1& form, sorvane::Services& services) {
+        return sorvane::Main(form, services);
+    };
+    if (std::optional<int> code = sorvane::RunOnWayland(program))
+        return code;
+    services.ReportRunTimeError(std::string("cannot open a display: ") +
+                                (name && *name ? "no X server answers at DISPLAY " + std::string(name)
+                                               : std::string("DISPLAY is not set")) +
+                                " and no Wayland compositor answers");
+    return sorvane::ExitRunTimeError;
 }
 
 } // namespace
@@ -56,10 +67,9 @@ int main(int argc, char** argv)
     }
 
     try {
-        if (!host_window && !XDisplayOpens())
-            return sorvane::RunOnWayland(services, [](sorvane::Form1& form, sorvane::Services& services) {
-                return sorvane::Main(form, services);
-            });
+        if (!host_window)
+            if (std::optional<int> code = RunWithoutX(services))
+                return *code;
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
         // The whole-process benchmark measures the real window through a wrapper.
         if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {

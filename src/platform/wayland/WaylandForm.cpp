@@ -633,19 +633,21 @@ void WaylandServices::ReportRunTimeError(const std::string& text)
     form_.ShowMessage("Run-time error: " + text, ProgramTitle);
 }
 
-int RunOnWayland(Services& services, const std::function<int(Form1&, Services&)>& program)
+std::optional<int> RunOnWayland(const std::function<int(Form1&, Services&)>& program)
 {
-    const std::string font_file = FindRainFontFile();
     wl_display* display = ConnectWayland();
-    if (!display) {
-        services.ReportRunTimeError(
-            "cannot open a display: no X server answers at DISPLAY and no Wayland compositor at "
-            "WAYLAND_DISPLAY");
-        return ExitRunTimeError;
+    if (!display)
+        return std::nullopt;
+    std::string font_file;
+    try {
+        font_file = FindRainFontFile();
+    } catch (...) {
+        wl_display_disconnect(display);
+        throw;
     }
     WaylandForm form(font_file, display);
-    WaylandServices wayland_services(form);
-    return program(form, wayland_services);
+    WaylandServices services(form);
+    return program(form, services);
 }
 
 } // namespace sorvane

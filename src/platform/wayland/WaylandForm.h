@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct wl_display;
@@ -66,8 +67,8 @@ class WaylandServices : public PosixServices {
     WaylandForm& form_;
 };
 
-// Runs the program in a Wayland window and returns its exit code. When no compositor answers,
-// reports through services that there is no display and returns ExitRunTimeError.
-int RunOnWayland(Services& services, const std::function<int(Form1&, Services&)>& program);
+// Runs the program in a Wayland window and returns its exit code; nullopt, having done nothing,
+// when no compositor answers.
+std::optional<int> RunOnWayland(const std::function<int(Form1&, Services&)>& program);
 
 } // namespace sorvane
