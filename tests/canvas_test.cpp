@@ -153,6 +153,29 @@ TEST(CanvasTest, OpaqueModeFillsTheCellFirst)
     }
 }
 
+// A back end lays out text of its own (a message) with these measures: they are the cell that
+// TextOut fills, at any size.
+TEST(CanvasTest, TextWidthAndLineHeightAreTheOpaqueCell)
+{
+    constexpr int width = 400;
+    constexpr int height = 60;
+    for (const float points : {6.75F, 12.0F}) {
+        for (const std::string text : {"##", "OK", "No images found, please"}) {
+            std::vector<std::uint32_t> pixels(width * height, Green);
+            Canvas canvas(FontFile());
+            canvas.AttachPixels(pixels.data(), width, height, width * 4);
+            canvas.SetFontSize(points);
+            canvas.SetBkMode(Opaque);
+            // Ink in the colour of the surroundings: only the cell's fill differs from them.
+            canvas.SetTextColour(Rgb(0, 255, 0));
+            canvas.TextOut(5, 5, text);
+            const Bounds cell = BoundsOfPixelsNot(pixels, width, Green);
+            EXPECT_EQ(cell.Width(), canvas.TextWidth(text)) << text << " at " << points;
+            EXPECT_EQ(cell.Height(), canvas.LineHeight()) << text << " at " << points;
+        }
+    }
+}
+
 TEST(CanvasTest, TransparentModeLeavesTheSurroundings)
 {
     const Bounds cell = OpaqueCell(6.75F, 10, 7);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -498,15 +499,14 @@ bool Canvas::TextOut(int x, int y, std::string_view text)
 
 int Canvas::TextWidth(std::string_view text)
 {
-    Impl& canvas = *impl_;
     long long width = 0;
     for (const char byte : text) {
-        width += canvas.GlyphOf(*canvas.current, static_cast<std::uint8_t>(byte)).advance;
+        width += impl_->GlyphOf(*impl_->current, static_cast<std::uint8_t>(byte)).advance;
     }
-    return static_cast<int>(std::min<long long>(width, INT_MAX));
+    return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
 }
 
-int Canvas::LineHeight() { return impl_->current->ascender - impl_->current->descender; }
+int Canvas::LineHeight() const { return impl_->current->ascender - impl_->current->descender; }
 
 std::vector<DirtyRect> Canvas::TakeDirty()
 {

@@ -59,9 +59,10 @@ class Canvas {
     bool SetBkMode(int mode);
     int BkMode() const;
     bool TextOut(int x, int y, std::string_view text);
-    // The width TextOut's cell would have at the current size, and the cell's height.
+    // The size in pixels of the cells TextOut would fill with the text at the current font size,
+    // so that a back end can lay out a message of its own.
     int TextWidth(std::string_view text);
-    int LineHeight();
+    int LineHeight() const;
 
     // Areas changed since the last call, clipped to the canvas and coalesced.
     std::vector<DirtyRect> TakeDirty();

@@ -5,11 +5,13 @@
 #include "platform/posix/FrameLog.h"
 #include "platform/sdl/HostWindow.h"
 #include "platform/sdl/SdlForm.h"
+#include "platform/wayland/WaylandForm.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -39,6 +41,30 @@ class MessagesTo {
     sorvane::SdlServices& services_;
 };
 
+// Where DISPLAY names an X server that answers, the X11 back end draws; otherwise a Wayland
+// compositor, if one answers; otherwise there is no display. SDL is not left to find one of its
+// own: with no X server it settles for a video driver with no screen and rains unseen.
+std::optional<int> RunWithoutX(sorvane::Services& services, const std::string& image_folder)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return std::nullopt;
+        }
+    }
+    auto program = [&image_folder](sorvane::Form1& form, sorvane::Services& wayland_services) {
+        return sorvane::RunProgram(form, wayland_services, image_folder);
+    };
+    if (std::optional<int> code = sorvane::RunOnWayland(program))
+        return code;
+    services.ReportRunTimeError(std::string("cannot open a display: ") +
+                                (name && *name ? "no X server answers at DISPLAY " + std::string(name)
+                                               : std::string("DISPLAY is not set")) +
+                                " and no Wayland compositor answers");
+    return sorvane::ExitRunTimeError;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +91,9 @@ int main(int argc, char** argv)
     }
 
     try {
+        if (!host_window)
+            if (std::optional<int> code = RunWithoutX(services, image_folder))
+                return *code;
         sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
         sorvane::ReleaseFontLookup();
         MessagesTo messages(services, form);

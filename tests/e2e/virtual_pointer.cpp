@@ -1,0 +1,76 @@
+// Plugs a virtual mouse into a wlroots compositor's seat and keeps it there until killed. A headless
+// compositor has no input devices, so its seat has no pointer and no client gets one; with this
+// device present the compositor's own cursor commands (swaymsg seat - cursor press) reach clients.
+// The two interfaces of wlroots' virtual-pointer protocol that this needs are described here by
+// hand; only create_virtual_pointer is ever sent. Dependencies: libwayland-client.
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+extern const wl_interface virtual_pointer_interface;
+
+const wl_interface* no_types[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const wl_interface* create_types[] = {&wl_seat_interface, &virtual_pointer_interface};
+
+const wl_message manager_requests[] = {
+    {"create_virtual_pointer", "?on", create_types},
+    {"destroy", "", no_types},
+};
+const wl_interface manager_interface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 2, manager_requests, 0, nullptr};
+
+const wl_message pointer_requests[] = {
+    {"motion", "uff", no_types},   {"motion_absolute", "uuuuu", no_types},
+    {"button", "uuu", no_types},   {"axis", "uuf", no_types},
+    {"frame", "", no_types},       {"axis_source", "u", no_types},
+    {"axis_stop", "uu", no_types}, {"axis_discrete", "uufi", no_types},
+    {"destroy", "", no_types},
+};
+const wl_interface virtual_pointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                                pointer_requests,          0, nullptr};
+
+struct Globals {
+    wl_seat* seat = nullptr;
+    wl_proxy* manager = nullptr;
+};
+
+const wl_registry_listener registry_listener = {
+    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto& globals = *static_cast<Globals*>(data);
+        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat)
+            globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        else if (std::strcmp(interface, manager_interface.name) == 0 && !globals.manager)
+            globals.manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &manager_interface, 1));
+    },
+    [](void*, wl_registry*, std::uint32_t) {},
+};
+
+} // namespace
+
+int main()
+{
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "virtual_pointer: no Wayland compositor\n");
+        return 1;
+    }
+    Globals globals;
+    wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, &globals);
+    wl_display_roundtrip(display);
+    if (!globals.seat || !globals.manager) {
+        std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointers\n");
+        return 1;
+    }
+    wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, nullptr);
+    if (wl_display_roundtrip(display) < 0)
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (wl_display_dispatch(display) >= 0) {
+    }
+    return 0;
+}
