@@ -5,7 +5,8 @@
 // rain's own pause. A click, closing the window, SIGTERM or SIGINT end the program at the next
 // event processing, and so does the host destroying its window; keys and pointer motion do
 // nothing. Messages appear in a box of our own, or, hosted, as text in the host's window.
-// Dependencies: SDL2 (X11 or Wayland video), Xlib, FreeType through the canvas.
+// Only under X11: where no X server answers, the saver uses its own Wayland window instead.
+// Dependencies: SDL2 (its X11 video), Xlib, FreeType through the canvas.
 #pragma once
 
 #include "platform/canvas/CanvasForm.h"
