@@ -8,9 +8,10 @@
 #
 # Only public tools: Xvfb, xdotool, /usr/bin/time -v (CPU seconds, maximum resident set) and
 # /proc/PID/stat (the X server's utime + stime before and after). Frames come from the saver
-# itself: with SORVANE_FRAME_LOG=FILE set, the SDL window writes at exit how many times it was
-# shown ("presents") and when it was first and last shown, in milliseconds after the process
-# started (the kernel's start time, to its 10 ms tick).
+# itself: with SORVANE_FRAME_LOG=FILE set, the saver wraps its window in a frame log that writes
+# at exit how many times the window was shown with something new ("presents") and when it was
+# first and last shown, in milliseconds after the process started (the kernel's start time, to
+# its 10 ms tick).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib.sh"
 build=${1:-$here/../build-bench}
