@@ -1,18 +1,30 @@
 # Helpers that run the real xscreensaver daemon on $DISPLAY with the saver as its one hack. The
 # daemon refuses to run as root, so it runs as an unprivileged user (nobody unless XSS_USER says
-# otherwise) with a HOME of its own. Needs lib.sh (CLEANUP) first.
+# otherwise) with a HOME of its own. Needs lib.sh (CLEANUP, Screenshot, GreenPixels, WaitExit) first.
 # Usage: . xscreensaver.sh; XscreensaverFolder BUILD WHAT; StartXscreensaver "$dir/sorvane"; XscreensaverCommand -activate
+# or, with a home that keeps its settings between daemons: XscreensaverHome;
+# XscreensaverSettings "sorvane -root"; StartXscreensaver; ...; StopXscreensaver; StartXscreensaver
 
 XSS_USER=${XSS_USER:-nobody}
 
-# AsSaverUser COMMAND...: runs the command as that user (or as ourselves when we are not root).
-AsSaverUser() {
+# SaverUser: sets AS_USER to the words that run a command as that user (as ourselves when we are
+# not root) with HOME=$XSS_HOME. With XSS_CLEAN_ENV=1 the command gets nothing else of our
+# environment but DISPLAY and the system PATH, as in a session of the user's own. setpriv and env
+# exec the command, so one started in the background behind them is the $! itself.
+SaverUser() {
+    AS_USER=()
     if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid="$XSS_USER" --regid="$(id -g "$XSS_USER")" --clear-groups "$@"
+        AS_USER=(setpriv --reuid="$XSS_USER" --regid="$(id -g "$XSS_USER")" --clear-groups)
+    fi
+    if [ -n "${XSS_CLEAN_ENV:-}" ]; then
+        AS_USER+=(env -i HOME="$XSS_HOME" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin)
     else
-        "$@"
+        AS_USER+=(env HOME="$XSS_HOME")
     fi
 }
+
+# AsSaverUser COMMAND...: runs the command as that user, in the user's home.
+AsSaverUser() { SaverUser && (cd "$XSS_HOME" && "${AS_USER[@]}" "$@"); }
 
 # XscreensaverFolder BUILD_DIR WHAT: like SaverFolder, but readable by the daemon's user.
 XscreensaverFolder() {
@@ -22,14 +34,18 @@ XscreensaverFolder() {
     echo "$dir"
 }
 
-# StartXscreensaver COMMAND_LINE: starts the daemon with the command as its only hack, selected,
-# without lock, fade or splash, and waits until it answers. Sets XSS_HOME, XSS_PID and XSS_LOG
-# (the daemon's log, which also holds what its hacks write to stderr).
-StartXscreensaver() {
-    local command=$1
+# XscreensaverHome: a fresh home owned by that user, for the daemons started from now on. Sets
+# XSS_HOME and XSS_LOG (the daemon's log, which also holds what its hacks write to stderr).
+XscreensaverHome() {
     XSS_HOME=$(mktemp -d)
     CLEANUP+=("rm -rf '$XSS_HOME'")
     XSS_LOG=$XSS_HOME/log
+    if [ "$(id -u)" = 0 ]; then chown -R "$XSS_USER:$(id -g "$XSS_USER")" "$XSS_HOME"; fi
+}
+
+# XscreensaverSettings COMMAND_LINE: the user's ~/.xscreensaver, with the command as the only hack,
+# selected, without lock, fade or splash.
+XscreensaverSettings() {
     cat >"$XSS_HOME/.xscreensaver" <<CONFIG
 timeout: 0:30:00
 cycle: 0:00:00
@@ -41,13 +57,25 @@ dpmsEnabled: False
 grabDesktopImages: False
 mode: one
 selected: 0
-programs: "Sorvane" $command \n
+programs: "Sorvane" $1 \n
 CONFIG
-    [ "$(id -u)" = 0 ] && chown -R "$XSS_USER" "$XSS_HOME"
-    (cd "$XSS_HOME" && HOME=$XSS_HOME AsSaverUser xscreensaver -no-splash -verbose -log "$XSS_LOG" \
-        >/dev/null 2>&1) &
+    if [ "$(id -u)" = 0 ]; then chown "$XSS_USER:$(id -g "$XSS_USER")" "$XSS_HOME/.xscreensaver"; fi
+}
+
+# StartXscreensaver [COMMAND_LINE]: starts the daemon and waits until it answers. With a command
+# line, in a fresh home whose settings run that command (XscreensaverHome, XscreensaverSettings);
+# without, in $XSS_HOME with the settings found there. Sets XSS_PID (the daemon itself) and starts
+# XSS_LOG afresh.
+StartXscreensaver() {
+    if [ $# -gt 0 ]; then
+        XscreensaverHome
+        XscreensaverSettings "$1"
+    fi
+    rm -f "$XSS_LOG"
+    SaverUser
+    (cd "$XSS_HOME" && exec "${AS_USER[@]}" xscreensaver -no-splash -verbose -log "$XSS_LOG" >/dev/null 2>&1) &
     XSS_PID=$!
-    CLEANUP+=("XscreensaverCommand -exit >/dev/null 2>&1; kill $XSS_PID 2>/dev/null; wait $XSS_PID 2>/dev/null")
+    CLEANUP+=("kill $XSS_PID 2>/dev/null; wait $XSS_PID 2>/dev/null")
     for _ in $(seq 100); do
         XscreensaverCommand -time >/dev/null 2>&1 && return 0
         kill -0 "$XSS_PID" 2>/dev/null || break
@@ -58,8 +86,33 @@ CONFIG
     return 1
 }
 
+# StopXscreensaver: ends the daemon started last and waits until it has gone.
+StopXscreensaver() {
+    local CODE
+    kill "$XSS_PID" 2>/dev/null
+    WaitExit "$XSS_PID" 5
+    if [ "$CODE" = running ]; then
+        kill -KILL "$XSS_PID" 2>/dev/null
+        wait "$XSS_PID" 2>/dev/null
+    fi
+    return 0
+}
+
 # XscreensaverCommand ARGUMENTS...: xscreensaver-command as the daemon's user, to the daemon.
-XscreensaverCommand() { (cd "$XSS_HOME" && HOME=$XSS_HOME AsSaverUser xscreensaver-command "$@"); }
+XscreensaverCommand() { AsSaverUser xscreensaver-command "$@"; }
+
+# WaitRain FILE SECONDS: takes screenshots into FILE until the screen shows rain, more than 1000
+# green pixels; sets GREEN to the count of the last shot. False on timeout.
+WaitRain() {
+    GREEN=0
+    for _ in $(seq $(($2 * 4))); do
+        Screenshot "$1"
+        GREEN=$(GreenPixels "$1")
+        [ "$GREEN" -gt 1000 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
 
 # WaitProcess PATTERN SECONDS: true once a process whose command line holds the pattern runs.
 WaitProcess() {

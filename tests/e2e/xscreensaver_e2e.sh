@@ -44,9 +44,9 @@ EndsOnDeactivate() {
 dir=$(XscreensaverFolder "$build" samples)
 StartXscreensaver "$dir/sorvane -root" || exit 1
 RunHosted "$dir" "rain"
-Check "rain: the screen shows green rain" WaitGreen "$work/rain.png" 10
+Check "rain: the screen shows green rain" WaitRain "$work/rain.png" 10
 EndsOnDeactivate "$dir" "rain"
-XscreensaverCommand -exit >/dev/null 2>&1
+StopXscreensaver
 
 # An empty image folder: the message readable in the daemon's window, no box.
 dir=$(XscreensaverFolder "$build" empty)

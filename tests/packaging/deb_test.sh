@@ -9,6 +9,7 @@
 # Usage: deb_test.sh BUILD_DIR   (with SORVANE_SHOTS=DIR, the screenshots are kept in DIR)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
+. "$here/../e2e/xscreensaver.sh"
 build=$(cd "$1" && pwd)
 
 for tool in cpack dpkg-deb; do
@@ -82,17 +83,18 @@ Check "sorvane.xml holds the image-folder chooser" \
 # ---- A user of its own: nobody, with a fresh home holding a folder of one converted picture.
 StartXvfb 1280x900 || exit 1
 xhost +si:localuser:nobody >/dev/null
-home=$(mktemp -d)
-CLEANUP+=("rm -rf '$home'")
+# Commands run as the user see only its session's environment.
+XSS_CLEAN_ENV=1
+XscreensaverHome
+home=$XSS_HOME
 mkdir "$home/depth" "$home/mine" "$home/empty" "$home/broken"
 sorvane-tool convert "$work/photo.png" "$home/depth/photo.bmp" >/dev/null
 cp "$home/depth/photo.bmp" "$home/mine/"
 printf 'BM not an image' >"$home/broken/bad.bmp"
 chown -R nobody:nogroup "$home"
 
-# The user's own environment; a command run with it in the background is the $! itself.
-AS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-    env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin)
+# AS_USER: the words that run a command as the user; one run in the background is the $! itself.
+SaverUser
 
 # Descendants PID: the processes below PID, one per line.
 Descendants() {
@@ -112,19 +114,6 @@ SaverUnder() {
     return 1
 }
 
-# WaitGreen SECONDS FILE: polls screenshots until the screen holds green rain; GREEN is the count.
-WaitGreen() {
-    local steps=$(($1 * 4))
-    GREEN=0
-    for _ in $(seq "$steps"); do
-        Screenshot "$2"
-        GREEN=$(GreenPixels "$2")
-        [ "$GREEN" -gt 1000 ] && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
 # WaitGone PID SECONDS: true once the process (not a child of this shell) has ended.
 WaitGone() {
     for _ in $(seq $(($2 * 10))); do
@@ -134,57 +123,21 @@ WaitGone() {
     return 1
 }
 
-# WriteXscreensaverFile PROGRAM_LINE: the user's settings, showing that one program, with no lock,
-# fade or splash.
-WriteXscreensaverFile() {
-    cat >"$home/.xscreensaver" <<EOF
-mode: one
-selected: 0
-programs: $1
-lock: False
-fade: False
-unfade: False
-splash: False
-dpmsEnabled: False
-timeout: 1:00:00
-EOF
-    chown nobody:nogroup "$home/.xscreensaver"
-}
-
-# StartXscreensaver: the daemon as the user, with the user's settings. Sets XS_PID once it answers
-# commands.
-StartXscreensaver() {
-    "${AS_USER[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
-    XS_PID=$!
-    CLEANUP+=("kill $XS_PID 2>/dev/null")
-    for _ in $(seq 100); do
-        "${AS_USER[@]}" xscreensaver-command -time >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-StopXscreensaver() {
-    kill "$XS_PID" 2>/dev/null
-    WaitGone "$XS_PID" 5 || kill -KILL "$XS_PID" 2>/dev/null
-    wait "$XS_PID" 2>/dev/null
-}
-
 # XscreensaverShowsRain NAME: activates the daemon with the user's settings and checks the rain,
 # then deactivates it and checks that the saver has ended.
 XscreensaverShowsRain() {
     local name=$1 saver
     Check "$name: xscreensaver starts as the user" StartXscreensaver
-    "${AS_USER[@]}" xscreensaver-command -activate >/dev/null 2>&1
-    WaitGreen 30 "$work/$name.png"
-    Check "$name: xscreensaver shows green rain ($GREEN green pixels)" [ "$GREEN" -gt 1000 ]
-    saver=$(SaverUnder "$XS_PID")
+    XscreensaverCommand -activate >/dev/null 2>&1
+    WaitRain "$work/$name.png" 30
+    Check "$name: xscreensaver shows green rain ($GREEN green pixels)" [ $? = 0 ]
+    saver=$(SaverUnder "$XSS_PID")
     Check "$name: the daemon runs the sorvane process" [ -n "$saver" ]
     [ -n "$saver" ] && tr '\0' ' ' <"/proc/$saver/cmdline" >"$work/$name.cmdline"
-    "${AS_USER[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
+    XscreensaverCommand -deactivate >/dev/null 2>&1
     Check "$name: the saver has ended after -deactivate" WaitGone "${saver:-0}" 10
     StopXscreensaver
-    grep -i "sorvane" "$work/xscreensaver.log" | grep -iv "forked\|killing" | sed "s/^/  $name log: /"
+    grep -i "sorvane" "$XSS_LOG" | grep -iv "forked\|killing" | sed "s/^/  $name log: /"
 }
 
 # WaitVisible NAME EXCEPT SECONDS: the id of a mapped window called NAME other than EXCEPT.
@@ -235,7 +188,7 @@ SettingsDialogSavesFolder() {
     return $saved
 }
 
-WriteXscreensaverFile "sorvane -root"
+XscreensaverSettings "sorvane -root"
 XscreensaverShowsRain bare-name
 
 # The settings dialog reads the installed sorvane.xml, offers the folder chooser and saves the
@@ -246,11 +199,26 @@ XscreensaverShowsRain own-folder
 Check "own-folder: the folder reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \
     grep -qF -- "-images $home/mine" "$work/own-folder.cmdline"
 
+# AnswerBox PID WHAT: checks that the saver's message box appears and presses OK until the saver
+# has ended; sets CODE to its exit code ("running" when it had to be killed).
+AnswerBox() {
+    local pid=$1 box
+    box=$(WaitWindow Sorvane 10)
+    Check "$2: the message box appears" [ -n "$box" ]
+    # A box found by its name may not take clicks yet on a loaded machine: click again while it
+    # is still up.
+    CODE=running
+    for _ in 1 2 3 4 5; do
+        [ -n "$box" ] && ClickOk ${box#* }
+        WaitExit "$pid" 2
+        [ "$CODE" = running ] || break
+    done
+    [ "$CODE" = running ] && kill "$pid"
+}
+
 # The folder is what the saver reads: a broken picture in it is the one refused.
 "${AS_USER[@]}" sorvane -images "$home/broken" >/dev/null 2>"$work/err" &
-pid=$!
-WaitExit $pid 10
-[ "$CODE" = running ] && kill $pid
+AnswerBox $! "-images with a broken picture"
 Check "-images with a broken picture: exit code 1 (got $CODE)" [ "$CODE" = 1 ]
 Check "-images with a broken picture: the error names the file in that folder" \
     grep -qF "cannot load image $home/broken/bad.bmp" "$work/err"
@@ -258,8 +226,8 @@ Check "-images with a broken picture: the error names the file in that folder" \
 # The saver run by hand with the folder of the user's own picture: rain, and SIGTERM ends it.
 "${AS_USER[@]}" sorvane -images "~/depth" >/dev/null 2>"$work/err" &
 pid=$!
-WaitGreen 20 "$work/direct.png"
-Check "-images ~/depth run by hand: green rain ($GREEN green pixels)" [ "$GREEN" -gt 1000 ]
+WaitRain "$work/direct.png" 20
+Check "-images ~/depth run by hand: green rain ($GREEN green pixels)" [ $? = 0 ]
 kill -TERM $pid
 WaitExit $pid 5
 [ "$CODE" = running ] && kill -KILL $pid
@@ -273,18 +241,7 @@ for what in missing empty; do
     empty) given=empty/ ;;
     esac
     (cd "$home" && exec "${AS_USER[@]}" sorvane -images "$given") >/dev/null 2>"$work/err" &
-    pid=$!
-    box=$(WaitWindow Sorvane 10)
-    Check "$what folder: the message box appears" [ -n "$box" ]
-    # A box found by its name may not take clicks yet on a loaded machine: click again while it
-    # is still up.
-    CODE=running
-    for _ in 1 2 3 4 5; do
-        [ -n "$box" ] && ClickOk ${box#* }
-        WaitExit $pid 2
-        [ "$CODE" = running ] || break
-    done
-    [ "$CODE" = running ] && kill $pid
+    AnswerBox $! "$what folder"
     Check "$what folder: exit code 2 after the message (got $CODE)" [ "$CODE" = 2 ]
     Check "$what folder: the message names $home/${given%/}" \
         grep -qF "No images found, please create folder $home/${given%/} and place at least one" "$work/err"
