@@ -304,6 +304,7 @@ int Render(const Arguments& arguments)
         trace = std::make_unique<TraceWriter>(found->second);
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
+    ReleaseFontLookup();
     RenderServices services(clock);
     int code = RunProgram(form, services, images,
                           {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});

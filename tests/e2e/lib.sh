@@ -184,17 +184,22 @@ WaitGreen() {
 }
 
 # StartOpenbox: the openbox window manager on $DISPLAY, waited for until it manages the screen.
+# An openbox that dies at start-up is started again (twice at most), and what it said is shown.
 StartOpenbox() {
-    local config
+    local config attempt pid
     config=$(mktemp -d)
     CLEANUP+=("rm -rf '$config'")
-    XDG_CONFIG_HOME=$config openbox --sm-disable >/dev/null 2>&1 &
-    local pid=$!
-    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+    for attempt in 1 2 3; do
+        XDG_CONFIG_HOME=$config openbox --sm-disable >"$config/log" 2>&1 &
+        pid=$!
+        CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox did not start (attempt $attempt on $DISPLAY):" >&2
+        sed 's/^/  openbox: /' "$config/log" >&2
     done
     echo "cannot start openbox" >&2
     return 1

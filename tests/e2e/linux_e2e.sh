@@ -40,6 +40,7 @@ for what in empty missing; do
     Check "$what folder: a non-zero exit after the message (got $code)" [ "$code" != running -a "$code" != 0 ]
     Check "$what folder: the message names the folder" \
         grep -qF "No images found, please create folder $dir/SorvaneBMP and place at least one" "$work/err"
+    [ "$code" = 2 ] || sed 's/^/  its stderr: /' "$work/err"
 done
 
 # SIGTERM still ends it while the message is up.
@@ -86,7 +87,7 @@ for what in samples empty; do
     [ "$code" = running ] && kill $pid
     Check "no display, $what folder: exit code 1 (got $code)" [ "$code" = 1 ]
     Check "no display, $what folder: the error says so ($(tail -n 1 "$work/err"))" \
-        grep -q "run-time error: cannot open the display" "$work/err"
+        grep -q "run-time error: cannot open a display" "$work/err"
 done
 
 # Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly, and

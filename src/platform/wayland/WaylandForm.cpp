@@ -641,6 +641,7 @@ std::optional<int> RunOnWayland(const std::function<int(Form1&, Services&)>& pro
     std::string font_file;
     try {
         font_file = FindRainFontFile();
+        ReleaseFontLookup();
     } catch (...) {
         wl_display_disconnect(display);
         throw;
