@@ -143,6 +143,25 @@ PixelsWhere() {
     convert "$1" -crop "$2" +repage -fx "$3" -format '%[fx:round(mean * w * h)]' info:
 }
 
+# WaitCountAbove MIN SECONDS COMMAND...: runs the command, which prints a count, four times a
+# second until the count is above MIN; sets COUNT to the last count. False on timeout.
+COUNT=0
+WaitCountAbove() {
+    local min=$1 seconds=$2
+    shift 2
+    for _ in $(seq $((seconds * 4))); do
+        COUNT=$("$@")
+        [ "$COUNT" -gt "$min" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# ShotGreenPixels FILE [AREA] [MARGIN] and ShotPixelsWhere FILE AREA CONDITION: a screenshot into
+# FILE, counted as GreenPixels and PixelsWhere count; for WaitCountAbove.
+ShotGreenPixels() { Screenshot "$1" && GreenPixels "$@"; }
+ShotPixelsWhere() { Screenshot "$1" && PixelsWhere "$@"; }
+
 # WaitBoxDrawn FILE WIDTH HEIGHT X Y SECONDS: takes screenshots until the box at that place shows
 # on top, drawn: most of it the box's light face, with dark text on it. Sets LIGHT and DARK to
 # the pixel counts of the last shot.

@@ -129,13 +129,9 @@ Check "hosted: no X error when the host's window is gone ($(head -c 300 "$work/e
 
 # HostedMessage WHAT: the message as light text inside the host's window, and no box.
 HostedMessage() {
-    local what=$1 text=0 outside=0
-    for _ in $(seq 40); do
-        Screenshot "$work/message.png"
-        text=$(PixelsWhere "$work/message.png" 480x360+200+150 'r > 0.5 && g > 0.5 && b > 0.5')
-        [ "$text" -gt 300 ] && break
-        sleep 0.25
-    done
+    local what=$1 text outside
+    WaitCountAbove 300 10 ShotPixelsWhere "$work/message.png" 480x360+200+150 'r > 0.5 && g > 0.5 && b > 0.5'
+    text=$COUNT
     outside=$(convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" \
         -fx 'r > 0.5 && g > 0.5 && b > 0.5' -format '%[fx:round(mean * w * h)]' info:)
     Check "hosted, $what: the message is drawn as text in the host's window ($text pixels)" [ "$text" -gt 300 ]

@@ -104,14 +104,10 @@ XscreensaverCommand() { AsSaverUser xscreensaver-command "$@"; }
 # WaitRain FILE SECONDS: takes screenshots into FILE until the screen shows rain, more than 1000
 # green pixels; sets GREEN to the count of the last shot. False on timeout.
 WaitRain() {
-    GREEN=0
-    for _ in $(seq $(($2 * 4))); do
-        Screenshot "$1"
-        GREEN=$(GreenPixels "$1")
-        [ "$GREEN" -gt 1000 ] && return 0
-        sleep 0.25
-    done
-    return 1
+    WaitCountAbove 1000 "$2" ShotGreenPixels "$1"
+    local found=$?
+    GREEN=$COUNT
+    return $found
 }
 
 # WaitProcess PATTERN SECONDS: true once a process whose command line holds the pattern runs.

@@ -52,13 +52,8 @@ StopXscreensaver
 dir=$(XscreensaverFolder "$build" empty)
 StartXscreensaver "$dir/sorvane -root" || exit 1
 RunHosted "$dir" "no images"
-text=0
-for _ in $(seq 40); do
-    Screenshot "$work/message.png"
-    text=$(PixelsWhere "$work/message.png" 1280x720+0+0 'r > 0.5 && g > 0.5 && b > 0.5')
-    [ "$text" -gt 1000 ] && break
-    sleep 0.25
-done
+WaitCountAbove 1000 10 ShotPixelsWhere "$work/message.png" 1280x720+0+0 'r > 0.5 && g > 0.5 && b > 0.5'
+text=$COUNT
 Check "no images: the message is drawn on the screen ($text light pixels)" [ "$text" -gt 1000 ]
 Check "no images: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
 Check "no images: the message in the daemon's log" grep -qF "No images found, please create folder $dir/SorvaneBMP" "$XSS_LOG"

@@ -24,11 +24,14 @@ CLEANUP+=("rm -rf '$work'")
 # Wine draws text without smoothing: its green is pure, so a larger margin than the Linux
 # canvas's keeps dim noise out.
 WineGreen() { GreenPixels "$1" "${2:-}" 0.15; }
+ShotWineGreen() { Screenshot "$1" && WineGreen "$@"; }
 
 # Pixels of the area that are not near black (a quarter of full brightness or more).
 LitPixels() {
     convert "$1" -crop "$2" +repage -colorspace gray -threshold 25% -format '%[fx:round(mean * w * h)]' info:
 }
+
+ShotLitPixels() { Screenshot "$1" && LitPixels "$@"; }
 
 # Tenths of a second since a time taken with Now.
 Now() { date +%s%N; }
@@ -184,13 +187,8 @@ EndPreview() {
 # Preview: the rain stays inside the host's window and ends with it.
 LOG=$work/host.log
 StartPreview "$saver" "$LOG"
-inside=0
-for _ in $(seq 60); do
-    Screenshot "$work/preview.png"
-    inside=$(WineGreen "$work/preview.png" "$area")
-    ((inside > 1000)) && break
-    sleep 0.5
-done
+WaitCountAbove 1000 30 ShotWineGreen "$work/preview.png" "$area"
+inside=$COUNT
 outside=$(($(WineGreen "$work/preview.png") - inside))
 SEEN="$inside green pixels inside the host, $outside outside"
 if EndPreview preview 0; then
@@ -208,12 +206,8 @@ PreviewMessage() {
     LOG=$work/$name.log
     StartPreview "$(SaverCopy "$2")" "$LOG"
     # Text, not rain: over 300 lit pixels (a few dozen letters).
-    for _ in $(seq 60); do
-        Screenshot "$shot"
-        lit=$(LitPixels "$shot" "$area")
-        ((lit > 300)) && break
-        sleep 0.5
-    done
+    WaitCountAbove 300 30 ShotLitPixels "$shot" "$area"
+    lit=$COUNT
     green=$(WineGreen "$shot" "$area")
     boxes=$(xwininfo -root -children | grep -c '"Sorvane"')
     SEEN="$lit lit and $green green pixels in the preview, $boxes windows named Sorvane"
