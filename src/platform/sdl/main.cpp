@@ -12,13 +12,30 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+// The display DISPLAY names. A busy X server may refuse a connection for a moment (seen on Xvfb,
+// as an exit with "no X server answers" from a saver whose display was up), so a refusal is only
+// believed once it has lasted for half a second.
+Display* OpenXDisplay()
+{
+    constexpr int Tries = 6;
+    constexpr useconds_t Wait = 100'000;
+    for (int attempt = 1;; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        if (attempt == Tries)
+            return nullptr;
+        usleep(Wait);
+    }
+}
 
 // The root window of the default display, for "-root" outside xscreensaver.
 std::uintptr_t FindRootWindow()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenXDisplay();
     if (!display)
         return 0;
     std::uintptr_t root = DefaultRootWindow(display);
@@ -48,7 +65,7 @@ std::optional<int> RunWithoutX(sorvane::Services& services, const std::string& i
 {
     const char* name = std::getenv("DISPLAY");
     if (name && *name) {
-        if (Display* display = XOpenDisplay(nullptr)) {
+        if (Display* display = OpenXDisplay()) {
             XCloseDisplay(display);
             return std::nullopt;
         }
