@@ -25,42 +25,65 @@ int UnevenWidth(std::string_view text)
     return width;
 }
 
-std::string Join(const std::vector<std::string>& lines)
+std::string WithoutSpaces(std::string text)
 {
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += (joined.empty() ? "" : " ") + line;
-    return joined;
+    std::erase(text, ' ');
+    return text;
 }
 
-// Every line fits unless it is a single word; the words stay as given, in order; no line could
-// have taken the next line's first word.
+// Every line fits unless it is a single character; the text's characters stay as given, in order;
+// no line could have taken more: the next line's first word after a break between words (unless
+// that word is too wide for any line), the next character after a break inside a word (unless that
+// break follows a '/').
 void ExpectWrapped(const std::string& text, const MeasureText& measure, int width)
 {
     SCOPED_TRACE("width " + std::to_string(width));
     const std::vector<std::string> lines = WrapText(text, measure, width);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Join(lines), text);
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    EXPECT_EQ(WithoutSpaces(joined), WithoutSpaces(text));
+    std::size_t position = 0; // where the next line starts in text
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        EXPECT_FALSE(line.empty());
+        ASSERT_FALSE(line.empty());
         EXPECT_NE(line.front(), ' ');
         EXPECT_NE(line.back(), ' ');
-        if (line.find(' ') != std::string::npos) {
+        if (line.size() > 1) {
             EXPECT_LE(measure(line), width) << line;
         }
-        if (i + 1 < lines.size()) {
-            const std::string next_word = lines[i + 1].substr(0, lines[i + 1].find(' '));
+        position = text.find(line, position);
+        ASSERT_NE(position, std::string::npos) << line;
+        position += line.size();
+        if (i + 1 == lines.size())
+            break;
+        if (text[position] == ' ') {
+            // A word wider than a line starts a line of its own, broken there.
+            const std::size_t next_start = text.find_first_not_of(' ', position);
+            const std::string next_word = text.substr(next_start, text.find(' ', next_start) - next_start);
+            if (measure(next_word) > width)
+                continue;
             EXPECT_GT(measure(line + " " + next_word), width)
                 << "\"" << next_word << "\" would fit on \"" << line << "\"";
+        } else if (line.back() != '/') {
+            EXPECT_GT(measure(line + text[position]), width)
+                << "a word broken early after \"" << line << "\"";
         }
     }
 }
 
-TEST(WrapText, BreaksTheNoImagesMessageBetweenWordsAtEveryWidth)
+// The no-images message with a long folder path that has no spaces, as -images may give.
+const std::string LongPathText =
+    "No images found, please create folder /home/someone/Pictures/depth-images-for-the-screen-saver/"
+    "collections/2026/holidays/mountains-and-lakes/converted-with-the-tool/SorvaneBMP and place at "
+    "least one stereographic grayscale image in 24 bit color bmp format.";
+
+TEST(WrapText, BreaksMessagesBetweenWordsAndLongPathsAfterSlashesAtEveryWidth)
 {
-    for (int width : {0, 1, 40, 100, 233, 400, 560, 1000, 1282, 5000})
-        ExpectWrapped(NoImagesText, UnevenWidth, width);
+    for (const std::string& text : {NoImagesText, LongPathText})
+        for (int width : {0, 1, 40, 100, 233, 400, 560, 1000, 1282, 5000})
+            ExpectWrapped(text, UnevenWidth, width);
 }
 
 TEST(WrapText, MeasuresWithTheCanvasFont)
@@ -69,8 +92,10 @@ TEST(WrapText, MeasuresWithTheCanvasFont)
     canvas.SetFontSize(10.0F);
     const MeasureText measure = [&](std::string_view text) { return canvas.TextWidth(text); };
     EXPECT_GT(measure(NoImagesText), 800);
-    for (int width : {200, 560, 720})
+    for (int width : {200, 560, 720}) {
         ExpectWrapped(NoImagesText, measure, width);
+        ExpectWrapped(LongPathText, measure, width);
+    }
 }
 
 TEST(WrapText, Cases)
@@ -84,16 +109,43 @@ TEST(WrapText, Cases)
     const Case cases[] = {
         {"fits on one line", 100, {"fits on one line"}},
         {"exactly ten", 11, {"exactly ten"}},
-        {"a verylongwordindeed b", 5, {"a", "verylongwordindeed", "b"}},
+        {"a verylongwordindeed b", 5, {"a", "veryl", "ongwo", "rdind", "eed b"}},
+        {"see /home/someone/Pictures/depth", 12, {"see", "/home/", "someone/", "Pictures/", "depth"}},
+        {"/leadingslash", 5, {"/lead", "ingsl", "ash"}},
+        {"ab", 0, {"a", "b"}},
         {"first\nsecond line", 100, {"first", "second line"}},
         {"para\n\nafter a blank", 100, {"para", "", "after a blank"}},
         {"two  spaces kept", 100, {"two  spaces kept"}},
         {"break  at double", 6, {"break", "at", "double"}},
         {"", 10, {""}},
-        {"trailing ", 4, {"trailing"}},
+        {"trailing ", 4, {"trai", "ling"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WrapText(c.text, chars, c.width), c.lines) << "\"" << c.text << "\" at " << c.width;
+}
+
+// A folder with letters outside ASCII is drawn in the canvas's code page, one byte a letter, and no
+// line of a long path runs past the width, at the standard density and at twice it.
+TEST(LayOutMessage, ConvertsOnceAndFitsLongPathsAtEveryScale)
+{
+    Canvas canvas(FindRainFontFile());
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        canvas.SetScale(scale);
+        canvas.SetFontSize(10.0F);
+        const MessageLines accented =
+            LayOutMessage(canvas, "folder /home/ana/Im\xC3\xA1genes missing", 10000);
+        ASSERT_EQ(accented.lines.size(), 1U);
+        EXPECT_EQ(accented.lines[0], "folder /home/ana/Im\xE1genes missing");
+
+        const int width = static_cast<int>(300 * scale);
+        const MessageLines path = LayOutMessage(canvas, LongPathText, width);
+        EXPECT_GT(path.lines.size(), 3U);
+        for (const std::string& line : path.lines)
+            EXPECT_LE(canvas.TextWidth(line), width) << line;
+        EXPECT_LE(path.widest, width);
+        EXPECT_EQ(path.line_height, canvas.LineHeight());
+    }
 }
 
 TEST(Windows1252FromUtf8, KeepsWhatTheCodePageHoldsAndMarksTheRest)

@@ -84,5 +84,34 @@ TEST(SearchListing, WalksTheEntriesInOrderAndStopsAtTheLast)
     EXPECT_EQ(search->Name(), "c.bmp");
 }
 
+// Messages go to stderr always, and to the window's sink only while it is plugged in; a sink that
+// fails leaves the message on stderr with the reason beside it.
+TEST(PosixServices, ShowsMessagesOnStderrAndInThePluggedInSinkOnly)
+{
+    PosixServices services;
+    std::vector<std::pair<std::string, std::string>> shown;
+    ::testing::internal::CaptureStderr();
+    services.ShowMessage("before", "Sorvane");
+    {
+        MessageSinkScope scope(services, [&](const std::string& text, const std::string& caption) {
+            shown.emplace_back(text, caption);
+            if (text == "fails")
+                throw std::runtime_error("no screen for it");
+        });
+        services.ShowMessage("No images found", "Sorvane");
+        services.ReportRunTimeError("bad image");
+        services.ShowMessage("fails", "Sorvane");
+    }
+    services.ReportRunTimeError("after");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"No images found", "Sorvane"}, {"Run-time error: bad image", "Sorvane"}, {"fails", "Sorvane"}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(errors, "Sorvane: before\nSorvane: No images found\nsorvane: run-time error: bad image\n"
+                      "Sorvane: fails\nsorvane: run-time error: no screen for it\n"
+                      "sorvane: run-time error: after\n");
+}
+
 } // namespace
 } // namespace sorvane

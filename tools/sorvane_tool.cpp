@@ -37,7 +37,7 @@ commands:
   convert IN OUT.bmp [--size N] [--invert]
                                  turn a PNG, JPEG, BMP or PGM picture into a depth image
   dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
-  render --images DIR --size WxH --frames N --clock HH:MM:SS --out OUT.png [--trace FILE]
+  render --images DIR --size WxH --frames N --clock HH:MM:SS --out OUT.png [--trace FILE] [--scale S]
                                  run the rain without a screen and save the last frame
 
 "sorvane-tool COMMAND --help" describes a command. Exit code 0 on success, 1 on any failure.
@@ -77,7 +77,7 @@ Prints "W x H, N levels", N being the number of 3-byte pixels the saver took fro
 
 constexpr const char* RenderUsage =
     R"(usage: sorvane-tool render --images DIR --size WxH --frames N --clock HH:MM:SS
-                           --out OUT.png [--trace FILE]
+                           --out OUT.png [--trace FILE] [--scale S]
 
 Runs the real rain on a window of W x H pixels that has no screen, for N frames, with depth
 images from DIR, and writes the last frame as an RGB PNG. The time of day starts at the clock
@@ -88,6 +88,9 @@ images from DIR, and writes the last frame as an RGB PNG. The time of day starts
   --frames N         frames to run, at least 1
   --clock HH:MM:SS   time of day at the start, 24-hour
   --out OUT.png      picture to write
+  --scale S          the screen's density over 96 dpi, 0.5 to 4 (default 1): the rain is laid
+                     out on W/S x H/S pixels and drawn S times as large, as on a screen
+                     of that density; the trace is the same as at W/S x H/S
   --trace FILE       also write one line per event:
                        image NAME W H
                        frame N
@@ -293,6 +296,13 @@ int Render(const Arguments& arguments)
         throw UsageError("--clock must be a time of day HH:MM:SS (00:00:00 to 23:59:59), not \"" +
                          clock_text + "\"");
     const std::string& out = Required(arguments, "--out");
+    double scale = 1.0;
+    if (auto found = arguments.values.find("--scale"); found != arguments.values.end()) {
+        const std::optional<double> parsed = ParseScale(found->second);
+        if (!parsed)
+            throw UsageError("--scale must be a number from 0.5 to 4, not \"" + found->second + "\"");
+        scale = *parsed;
+    }
 
     // Fail on an unwritable output before the run, not after it.
     if (std::FILE* probe = std::fopen(out.c_str(), "wb"))
@@ -305,6 +315,7 @@ int Render(const Arguments& arguments)
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
     ReleaseFontLookup();
+    form.SetScale(scale);
     RenderServices services(clock);
     int code = RunProgram(form, services, images,
                           {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
@@ -334,7 +345,7 @@ const std::vector<Command>& Commands()
         {"dump", DumpUsage, {}, {}, Dump},
         {"render",
          RenderUsage,
-         {"--images", "--size", "--frames", "--clock", "--out", "--trace"},
+         {"--images", "--size", "--frames", "--clock", "--out", "--trace", "--scale"},
          {},
          Render},
     };

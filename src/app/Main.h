@@ -4,8 +4,10 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane {
 
@@ -29,7 +31,8 @@ struct RunOptions {
 };
 
 // The same with a given image folder.
-int RunProgram(Form1& form, Services& services, const std::string& image_folder, const RunOptions& options = {});
+int RunProgram(Form1& form, Services& services, const std::string& image_folder,
+               const RunOptions& options = {});
 
 // The switches with which a screen-saver host starts the program.
 enum class SaverMode {
@@ -46,5 +49,20 @@ struct Switches {
 // Parses a command line (without the program name) the way the system passes it: letters in
 // any case, "/" or "-", the window handle in decimal after a space or a colon.
 Switches ParseSwitches(std::string_view command_line);
+
+// The display's density over 96 dpi, as "-scale S" (or "--scale S") gives it where the desktop
+// tells none: a 4K monitor at 200 % is 2. It wins over what the display says.
+inline constexpr double SmallestScale = 0.5;
+inline constexpr double LargestScale = 4.0;
+
+struct ScaleRequest {
+    std::optional<double> scale; // nullopt: the display's own
+    std::string error;           // a usage error: the option without a usable number after it
+};
+
+// A number from SmallestScale to LargestScale written in full ("1.5", "2"); nullopt otherwise.
+std::optional<double> ParseScale(std::string_view text);
+// The last "-scale" wins, as later options override earlier ones.
+ScaleRequest ReadScaleRequest(const std::vector<std::string>& arguments);
 
 } // namespace sorvane

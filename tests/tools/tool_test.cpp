@@ -420,6 +420,82 @@ TEST_F(ToolTest, RenderIsRepeatableAndItsTraceFollowsTheStampRules)
     EXPECT_GT(erasers, 0);
 }
 
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Bytes rgb;
+
+    int At(int x, int y, int channel) const { return rgb[(std::size_t(y) * width + x) * 3 + channel]; }
+};
+
+Picture ReadPng(const fs::path& path)
+{
+    Picture picture;
+    int channels = 0;
+    stbi_uc* rgb = stbi_load(path.string().c_str(), &picture.width, &picture.height, &channels, 3);
+    EXPECT_NE(rgb, nullptr) << path;
+    if (rgb) {
+        picture.rgb.assign(rgb, rgb + std::size_t(picture.width) * picture.height * 3);
+        stbi_image_free(rgb);
+    }
+    return picture;
+}
+
+// The rain on a 2x screen is the standard picture at twice the size: the same stamps (the trace),
+// and, shrunk by two, nearly the same pixels. It is drawn at its own size, not doubled: most of its
+// 2 x 2 blocks that hold green are not of one colour.
+TEST_F(ToolTest, RenderAtTwiceTheDensityIsTheStandardPictureTwiceAsLargeAndSharp)
+{
+    ASSERT_EQ(Tool({"make", Path("images")}).exit_code, 0);
+    auto render = [&](const std::string& name, const std::string& size, const std::string& scale) {
+        Outcome outcome = Tool({"render", "--images", Path("images"), "--size", size, "--frames", "300",
+                                "--clock", "12:00:27", "--out", Path(name + ".png"), "--trace",
+                                Path(name + ".txt"), "--scale", scale});
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    };
+    render("standard", "480x270", "1");
+    render("double", "960x540", "2");
+    render("half", "240x135", "0.5");
+    const std::string trace = ReadText(dir / "standard.txt");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(ReadText(dir / "double.txt"), trace);
+    EXPECT_EQ(ReadText(dir / "half.txt"), trace);
+
+    const Picture standard = ReadPng(dir / "standard.png");
+    const Picture doubled = ReadPng(dir / "double.png");
+    ASSERT_EQ(doubled.width, 2 * standard.width);
+    ASSERT_EQ(doubled.height, 2 * standard.height);
+    // Each 2 x 2 block's average against the standard pixel, over all channels: glyphs at twice the
+    // size are hinted and cut to their cells differently, so their edges differ a little, but a
+    // glyph misplaced or of the wrong size differs by a whole glyph. Measured at this size: 0.10
+    // drawn right; 0.26 with positions left unscaled, 0.21 with font sizes left unscaled.
+    double squares = 0;
+    long lit_blocks = 0, uniform_blocks = 0;
+    for (int y = 0; y < standard.height; ++y) {
+        for (int x = 0; x < standard.width; ++x) {
+            bool uniform = true, lit = false;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int a = doubled.At(2 * x, 2 * y, channel), b = doubled.At(2 * x + 1, 2 * y, channel);
+                const int c = doubled.At(2 * x, 2 * y + 1, channel),
+                          d = doubled.At(2 * x + 1, 2 * y + 1, channel);
+                const double difference = (a + b + c + d) / 4.0 - standard.At(x, y, channel);
+                squares += difference * difference;
+                uniform = uniform && a == b && a == c && a == d;
+                lit = lit || (channel == 1 && std::max({a, b, c, d}) > 40);
+            }
+            lit_blocks += lit;
+            uniform_blocks += lit && uniform;
+        }
+    }
+    const double rms = std::sqrt(squares / (3.0 * standard.width * standard.height)) / 255.0;
+    std::printf(
+        "scaled picture against the standard one: RMS difference %.4f, %ld of %ld lit blocks uniform\n", rms,
+        uniform_blocks, lit_blocks);
+    EXPECT_LT(rms, 0.15);
+    ASSERT_GT(lit_blocks, 1000);
+    EXPECT_LT(uniform_blocks, lit_blocks / 2);
+}
+
 TEST_F(ToolTest, RenderRefusesBadArgumentsImagesAndFolders)
 {
     ASSERT_EQ(Tool({"make", Path("images")}).exit_code, 0);
@@ -459,6 +535,9 @@ TEST_F(ToolTest, RenderRefusesBadArgumentsImagesAndFolders)
         {{{"--clock", "12:00"}}, "--clock must be"},
         {{{"--out", ""}}, "--out is required"},
         {{{"--out", Path("no/such/folder/o.png")}}, "cannot create"},
+        {{{"--scale", "0"}}, "--scale must be a number from 0.5 to 4"},
+        {{{"--scale", "9"}}, "--scale must be a number from 0.5 to 4"},
+        {{{"--scale", "two"}}, "--scale must be a number from 0.5 to 4"},
     };
     for (const auto& test : cases) {
         Outcome outcome = Tool(arguments(test.changes));

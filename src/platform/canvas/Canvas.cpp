@@ -31,7 +31,8 @@ constexpr float InitialPoints = 6.75F;
 // 16-bit fields of the cache, whatever size a caller passes.
 constexpr float SmallestPoints = 1.0F / 64.0F;
 constexpr float LargestPoints = 1000.0F;
-// Points are meant for the standard screen the sizes were chosen on.
+// Points are meant for the standard screen the sizes were chosen on; a denser screen's scale
+// multiplies the size rather than the dpi, so that the cache is keyed by the pixels drawn.
 constexpr FT_UInt Dpi = 96;
 // Up to this size every glyph of a size is rendered on its first use (a few kilobytes); above
 // it glyphs are rendered one by one, as a whole large size would cost megabytes.
@@ -123,6 +124,7 @@ struct Canvas::Impl {
     std::vector<std::uint8_t> staging;
 
     float font_points = InitialPoints;
+    double scale = 1.0;
     std::uint32_t text_pixel = 0;
     Colour background = 0;
     std::uint32_t background_pixel = 0;
@@ -426,13 +428,26 @@ std::uint32_t Canvas::PixelAt(int x, int y) const
 
 void Canvas::SetTextColour(Colour colour) { impl_->text_pixel = PixelOf(colour); }
 
+void Canvas::SetScale(double scale)
+{
+    impl_->scale = std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+    // The glyphs of the size in force were made for the old density.
+    impl_->current = nullptr;
+    SetFontSize(impl_->font_points);
+}
+
+double Canvas::Scale() const { return impl_->scale; }
+
 void Canvas::SetFontSize(float points)
 {
     Impl& canvas = *impl_;
     canvas.font_points = points;
     const float usable =
         std::isfinite(points) ? std::clamp(points, SmallestPoints, LargestPoints) : InitialPoints;
-    const int size_26_6 = static_cast<int>(std::lround(usable * 64.0F));
+    // Sizes are cached by the pixels they come to, so a scaled screen costs what a standard one
+    // with the same glyph sizes costs. At scale 1 this is the size in points exactly.
+    const int size_26_6 = canvas.scale == 1.0 ? static_cast<int>(std::lround(usable * 64.0F))
+                                              : static_cast<int>(std::lround(usable * 64.0 * canvas.scale));
     if (canvas.current != nullptr && canvas.current->size_26_6 == size_26_6) {
         return;
     }

@@ -1,6 +1,7 @@
 // Software device context: a framebuffer that lasts the whole run, drawn with FreeType.
 // It stands in for a window's device context where there is no GDI: text colour, font size in
-// points (at 96 dpi, fractional sizes welcome), a background colour that repaints everything,
+// points (at 96 dpi times the display's scale, fractional sizes welcome), a background colour that
+// repaints everything,
 // background modes 1 (transparent) and 2 (opaque), and TextOut of Windows-1252 bytes at the
 // character cell's top-left corner. Like a raster font, a glyph draws nothing outside its cell
 // (its advance across, ascent plus descent down), so an opaque cell over it wipes all of it. It
@@ -50,6 +51,12 @@ class Canvas {
     const std::uint32_t* Pixels() const;
     int PitchBytes() const;
     std::uint32_t PixelAt(int x, int y) const;
+
+    // The display's density over 96 dpi: points are drawn at 96 x scale dpi, so that a glyph on a
+    // 2x screen has twice the pixels of the same glyph on a standard one. Positions stay in the
+    // canvas's own pixels. Values that are not finite or not above 0 count as 1.
+    void SetScale(double scale);
+    double Scale() const;
 
     void SetTextColour(Colour colour);
     void SetFontSize(float points);

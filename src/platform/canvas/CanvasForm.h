@@ -2,6 +2,10 @@
 // background modes, TextOutA) and its size in twips, for every back end that has no GDI. A
 // back end derives from it and adds only what its platform does: show the window, show what
 // changed, and turn the platform's events into the program's endings.
+//
+// Density: the rain lays itself out on a logical screen of 96-dpi pixels, the canvas's pixels
+// divided by the display's scale, and every position and font size it draws is multiplied by the
+// scale on the canvas. A 2x screen thus shows the standard picture at twice the size, sharp.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
@@ -12,6 +16,12 @@
 
 namespace sorvane {
 
+// A length in the canvas's pixels as logical pixels: to the nearest whole one, as a display that
+// scales a program's window does.
+int LogicalPixels(int physical, double scale);
+// A logical position on the canvas: to the nearest pixel, ties to even.
+int PhysicalPixels(int logical, double scale);
+
 class CanvasForm : public Form1 {
   public:
     explicit CanvasForm(const std::string& font_file) : canvas_(font_file) {}
@@ -19,8 +29,17 @@ class CanvasForm : public Form1 {
     Canvas& canvas() { return canvas_; }
     const Canvas& canvas() const { return canvas_; }
 
-    float Width() const override { return static_cast<float>(canvas_.Width() * TwipsPerPixel); }
-    float Height() const override { return static_cast<float>(canvas_.Height() * TwipsPerPixel); }
+    // The display's density over 96 dpi (see the top of this file).
+    void SetScale(double scale) { canvas_.SetScale(scale); }
+
+    float Width() const override
+    {
+        return static_cast<float>(LogicalPixels(canvas_.Width(), canvas_.Scale()) * TwipsPerPixel);
+    }
+    float Height() const override
+    {
+        return static_cast<float>(LogicalPixels(canvas_.Height(), canvas_.Scale()) * TwipsPerPixel);
+    }
     void SetForeColor(Colour colour) override { canvas_.SetTextColour(colour); }
     void SetFontSize(float points) override { canvas_.SetFontSize(points); }
     void SetBackColor(Colour colour) override
@@ -32,7 +51,7 @@ class CanvasForm : public Form1 {
     bool TextOutA(int x, int y, std::string_view text) override
     {
         drawn_ = true;
-        return canvas_.TextOut(x, y, text);
+        return canvas_.TextOut(PhysicalPixels(x, canvas_.Scale()), PhysicalPixels(y, canvas_.Scale()), text);
     }
 
   protected:

@@ -2,6 +2,8 @@
 
 #include "platform/canvas/Windows1252.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace sorvane {
@@ -10,10 +12,35 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
+// A screen message: large enough to read across a room, in logical pixels and points; a window
+// narrower than a small screen (a preview) gets the small size.
+constexpr int SmallScreenWidth = 640;
+constexpr float LargeMessagePoints = 14.0F;
+constexpr float SmallMessagePoints = 7.0F;
+// Lines no longer than a comfortable measure, and a margin of a sixteenth of the width.
+constexpr int LongestMessageLine = 900;
+constexpr int MarginFraction = 16;
+constexpr int LeastMargin = 2;
+constexpr Colour MessageColour = Rgb(210, 210, 210);
+
 std::string_view TrimEnd(std::string_view text)
 {
     const std::size_t last = text.find_last_not_of(' ');
     return last == npos ? text.substr(0, 0) : text.substr(0, last + 1);
+}
+
+// The end of the first line of a word too wide for a line of its own: after the last '/' of the
+// longest part that fits, or at the end of that part; one character at least.
+std::size_t BreakWord(std::string_view word, const MeasureText& measure, int width)
+{
+    std::size_t fits = 1;
+    while (fits < word.size() && measure(word.substr(0, fits + 1)) <= width)
+        ++fits;
+    if (fits == word.size())
+        return fits;
+    const std::size_t slash = word.substr(0, fits).find_last_of('/');
+    // A slash that leads the word would leave it alone on a line.
+    return slash != npos && slash > 0 ? slash + 1 : fits;
 }
 
 void WrapParagraph(std::string_view paragraph, const MeasureText& measure, int width,
@@ -26,19 +53,26 @@ void WrapParagraph(std::string_view paragraph, const MeasureText& measure, int w
         std::size_t word_end = paragraph.find(' ', position);
         if (word_end == npos)
             word_end = paragraph.size();
-        if (word_end > start) {
-            if (fits > 0 && measure(TrimEnd(paragraph.substr(start, word_end - start))) > width) {
+        if (word_end > start && measure(TrimEnd(paragraph.substr(start, word_end - start))) > width) {
+            if (fits > 0) {
                 // The word goes to the next line, where it is measured again.
                 lines.emplace_back(TrimEnd(paragraph.substr(start, fits - start)));
                 start = paragraph.find_first_not_of(' ', fits);
-                if (start == npos)
-                    return;
-                position = start;
-                fits = 0;
-                continue;
+            } else {
+                // The word alone is wider than the line.
+                const std::size_t piece =
+                    BreakWord(paragraph.substr(start, word_end - start), measure, width);
+                lines.emplace_back(paragraph.substr(start, piece));
+                start = paragraph.find_first_not_of(' ', start + piece);
             }
-            fits = word_end;
+            if (start == npos || start == paragraph.size())
+                return;
+            position = start;
+            fits = 0;
+            continue;
         }
+        if (word_end > start)
+            fits = word_end;
         if (word_end == paragraph.size())
             break;
         position = word_end + 1;
@@ -104,6 +138,53 @@ std::string Windows1252FromUtf8(std::string_view text)
         bytes.push_back(byte);
     }
     return bytes;
+}
+
+MessageLines LayOutMessage(Canvas& canvas, std::string_view utf8_text, int width)
+{
+    MessageLines laid_out;
+    laid_out.lines = WrapText(
+        Windows1252FromUtf8(utf8_text), [&](std::string_view line) { return canvas.TextWidth(line); }, width);
+    laid_out.line_height = canvas.LineHeight();
+    for (const std::string& line : laid_out.lines)
+        laid_out.widest = std::max(laid_out.widest, canvas.TextWidth(line));
+    return laid_out;
+}
+
+void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const DirtyRect& area)
+{
+    const double scale = canvas.Scale();
+    canvas.SetBkMode(Transparent);
+    canvas.SetTextColour(MessageColour);
+    canvas.SetFontSize(area.width / scale >= SmallScreenWidth ? LargeMessagePoints : SmallMessagePoints);
+    const int margin = std::max(LeastMargin, area.width / MarginFraction);
+    const int measure = std::max(
+        1, std::min(area.width - 2 * margin, static_cast<int>(std::lround(LongestMessageLine * scale))));
+
+    MessageLines laid_out = LayOutMessage(canvas, message.text, measure);
+    std::vector<std::string> lines;
+    if (!message.caption.empty()) {
+        lines.push_back(LayOutMessage(canvas, message.caption, measure).lines.front());
+        lines.emplace_back();
+    }
+    lines.insert(lines.end(), laid_out.lines.begin(), laid_out.lines.end());
+    if (!message.prompt.empty()) {
+        lines.emplace_back();
+        lines.push_back(Windows1252FromUtf8(message.prompt));
+    }
+    const int line_height = laid_out.line_height;
+    const int height = static_cast<int>(lines.size()) * line_height;
+    int y = area.y + std::max(0, (area.height - height) / 2);
+    for (const std::string& line : lines) {
+        canvas.TextOut(area.x + std::max(0, (area.width - canvas.TextWidth(line)) / 2), y, line);
+        y += line_height;
+    }
+}
+
+void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message)
+{
+    canvas.SetBackground(Rgb(0, 0, 0));
+    DrawScreenMessage(canvas, message, DirtyRect{0, 0, canvas.Width(), canvas.Height()});
 }
 
 } // namespace sorvane

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <exception>
 #include <iostream>
 #include <limits.h>
 #include <stdlib.h>
@@ -107,11 +108,25 @@ std::string PosixServices::TimeOfDayText() { return LocalTimeText(); }
 void PosixServices::ShowMessage(const std::string& text, const std::string& caption)
 {
     std::cerr << caption << ": " << text << "\n";
+    ShowOnScreen(text, caption);
 }
 
 void PosixServices::ReportRunTimeError(const std::string& text)
 {
     std::cerr << "sorvane: run-time error: " << text << "\n";
+    ShowOnScreen("Run-time error: " + text, ProgramTitle);
+}
+
+void PosixServices::ShowOnScreen(const std::string& text, const std::string& caption)
+{
+    if (!sink_)
+        return;
+    try {
+        sink_(text, caption);
+    } catch (const std::exception& error) {
+        // The message is on stderr already; say why it is not on screen too.
+        std::cerr << "sorvane: run-time error: " << error.what() << "\n";
+    }
 }
 
 void PosixServices::Pause(int milliseconds)

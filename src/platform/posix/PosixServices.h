@@ -1,10 +1,12 @@
 // POSIX services: the image-folder listing, the local time of day, the executable's folder, a
-// real pause, and messages on stderr. Stands in for the kernel's directory search, Sleep and the
-// message box where there is no Windows. Dependencies: POSIX, Linux's /proc/self/exe.
+// real pause, and messages on stderr and on the screen of whichever window plugs itself in. Stands
+// in for the kernel's directory search, Sleep and the message box where there is no Windows.
+// Dependencies: POSIX, Linux's /proc/self/exe.
 #pragma once
 
 #include "platform/platform.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ std::string LocalTimeText();
 
 class PosixServices : public Services {
   public:
+    // Shows a message on screen and returns once it is over.
+    using MessageSink = std::function<void(const std::string& text, const std::string& caption)>;
+
+    // Messages and run-time errors go to stderr, and then to the sink while one is plugged in (a
+    // window that can show them); an empty sink unplugs it.
+    void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+
     std::string ExecutableFolder() override;
     char PathSeparator() const override { return '/'; }
     std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) override;
@@ -36,6 +45,27 @@ class PosixServices : public Services {
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;
     void Pause(int milliseconds) override;
+
+  private:
+    void ShowOnScreen(const std::string& text, const std::string& caption);
+
+    MessageSink sink_;
+};
+
+// Plugs a window's way of showing messages into the services for as long as it lives; after it,
+// messages go to stderr alone.
+class MessageSinkScope {
+  public:
+    MessageSinkScope(PosixServices& services, PosixServices::MessageSink sink) : services_(services)
+    {
+        services_.SetMessageSink(std::move(sink));
+    }
+    ~MessageSinkScope() { services_.SetMessageSink(nullptr); }
+    MessageSinkScope(const MessageSinkScope&) = delete;
+    MessageSinkScope& operator=(const MessageSinkScope&) = delete;
+
+  private:
+    PosixServices& services_;
 };
 
 } // namespace sorvane

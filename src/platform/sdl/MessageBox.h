@@ -9,14 +9,15 @@
 
 namespace sorvane {
 
-enum class MessageBoxEnd {
-    Dismissed, // OK clicked; Return, Enter, Space or Escape pressed; the box closed
-    Quit,      // the program is asked to end (SIGTERM, SIGINT)
-};
+// While a window of ours shows a message, how often it looks for events: SDL's own wait would
+// send a wake-up over a second connection to one of our windows, an X error once that is gone.
+inline constexpr int MessagePollMilliseconds = 10;
 
-// Shows the box and returns once it is over. Needs SDL's video started; throws RunTimeError when
-// the box cannot be opened.
-MessageBoxEnd ShowMessageBox(const std::string& font_file, const std::string& text,
-                             const std::string& caption);
+// Shows the box at the desktop's scale and returns once it is over: OK clicked; Return, Enter,
+// Space or Escape pressed; the box closed; or the program asked to end (SIGTERM, SIGINT), which
+// ends it as dismissing it would. Needs SDL's video started; throws RunTimeError when the box
+// cannot be opened.
+void ShowMessageBox(const std::string& font_file, double scale, const std::string& text,
+                    const std::string& caption);
 
 } // namespace sorvane

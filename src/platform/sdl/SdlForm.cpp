@@ -2,11 +2,14 @@
 
 #include "common/Ending.h"
 #include "platform/canvas/MessageText.h"
+#include "platform/sdl/Density.h"
 #include "platform/sdl/Displays.h"
+#include "platform/sdl/HostWatch.h"
 #include "platform/sdl/MessageBox.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -18,60 +21,95 @@ namespace sorvane {
 
 namespace {
 
+// A refused connection is tried this many times, this far apart, before the saver decides that no
+// X server answers (seen on a live Xvfb as a saver ending with "no X server answers").
+constexpr int ConnectTries = 6;
+constexpr Uint32 ConnectRetryMilliseconds = 100;
+
 [[noreturn]] void Fail(const std::string& what) { throw RunTimeError(what + ": " + SDL_GetError()); }
 
-// A host may destroy its window while we still draw into it (xscreensaver does on deactivation),
-// and Xlib's default answer to the failing request is to print the error and exit. Errors about
-// the host's window are taken as its end instead, and after that nothing that fails matters any
-// more; other errors go where they always went. Xlib has one error handler for the process, and
-// SDL passes errors on to the one it found at its start, so this is set before SDL starts.
-struct HostWatch {
-    unsigned long window = 0;
-    bool gone = false;
-    bool installed = false;
-    XErrorHandler previous = nullptr;
-};
-HostWatch host_watch;
-
-int NoteXError(Display* display, XErrorEvent* error)
-{
-    const bool about_host = host_watch.window != 0 && error->resourceid == host_watch.window &&
-                            (error->error_code == BadWindow || error->error_code == BadDrawable);
-    if (about_host || host_watch.gone) {
-        host_watch.gone = true;
-        return 0;
-    }
-    return host_watch.previous ? host_watch.previous(display, error) : 0;
-}
-
-void WatchHostWindow(std::uintptr_t window)
-{
-    if (!host_watch.installed) {
-        host_watch.previous = XSetErrorHandler(NoteXError);
-        host_watch.installed = true;
-    }
-    host_watch.window = window;
-    host_watch.gone = false;
-}
-
-// SDL does not ask X to report size changes of a window it did not create; asking on its own
-// connection makes them arrive as ordinary window events, so the rain follows the host's size.
-void FollowHostWindowSize(SDL_Window* window)
+bool X11WindowOf(SDL_Window* window, Display*& display, Window& x_window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    x_window = info.info.x11.window;
+    return true;
+}
+
+// The desktop's density, as the window's display publishes it; 1 where it says nothing.
+double DesktopScale(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!X11WindowOf(window, display, x_window))
+        return 1.0;
+    const char* resources = XResourceManagerString(display);
+    return resources ? ScaleFromXResources(resources).value_or(1.0) : 1.0;
+}
+
+// Asked of the window manager before the window is mapped, full screen comes with the mapping. The
+// window is made at the screen's size already, so there is no new size to wait for, and the window
+// needs one surface only. (Asked of SDL after mapping, it waits a tenth of a second for a change
+// that never comes.)
+void AskFullScreenBeforeMapping(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!X11WindowOf(window, display, x_window))
         return;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
-        XSelectInput(info.info.x11.display, info.info.x11.window,
-                     attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+    Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, x_window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeAppend, reinterpret_cast<unsigned char*>(&full_screen), 1);
+}
+
+// True for an event that asks the program to end, other than a click.
+bool Ends(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT: // also what SIGTERM and SIGINT become
+        return true;
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_SYSWMEVENT:
+        return NoteHostWindowEvent(event);
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window)
-    : CanvasForm(font_file), font_file_(font_file), host_window_(host_window)
+bool StartX11(std::uintptr_t host_window)
+{
+    // The rain paces itself; the compositor must not be asked to wait for vertical blanks, and
+    // a screen saver must not be kept from starting by its own inhibit of the screen saver.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // X11 only, whatever SDL_VIDEODRIVER says: Wayland has a window of our own (SDL's needs a GPU
+    // there), and without a display SDL would settle for a driver that draws where no one sees the
+    // rain and no one can answer a box.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // The click that gives the window the focus ends the saver as any other does.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    WatchHostWindow(host_window);
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return true;
+        SDL_Quit();
+        if (attempt == ConnectTries)
+            return false;
+        SDL_Delay(ConnectRetryMilliseconds);
+    }
+}
+
+SdlForm::SdlForm(const std::string& font_file, std::uintptr_t host_window, std::optional<double> scale)
+    : CanvasForm(font_file), font_file_(font_file), host_window_(host_window), scale_(scale)
 {
 }
 
@@ -89,19 +127,6 @@ void SdlForm::Show()
 {
     if (window_)
         return;
-    // The rain paces itself; the compositor must not be asked to wait for vertical blanks, and
-    // a screen saver must not be kept from starting by its own inhibit of the screen saver.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Without a display SDL would fall back to drawing off screen, where no one sees the rain
-    // and no one can answer a box; the user's own SDL_VIDEODRIVER still has the last word.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    // The click that gives the window the focus ends the saver as any other does.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    WatchHostWindow(host_window_);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        Fail("cannot open the display");
-
     if (host_window_) {
         // The host's window being destroyed comes only as a raw X event.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -109,38 +134,41 @@ void SdlForm::Show()
         if (!window_)
             Fail("cannot draw into window " + std::to_string(host_window_));
         FollowHostWindowSize(window_);
+        SetScale(scale_.value_or(DesktopScale(window_)));
     } else {
-        // Placed over the displays already, so that it covers them even where no window manager
-        // carries out the full-screen request. That request waits for the window manager (a
-        // tenth of a second when there is none), so it is made in Maximize, once the window
-        // is on screen.
-        int displays = 0;
-        SDL_Rect bounds = AllDisplaysBounds(displays);
-        spans_displays_ = displays > 1;
-        window_ =
-            SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
-        if (!window_)
-            Fail("cannot open the screen window");
-        // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
-        std::uint8_t bits[32] = {};
-        cursor_ = SDL_CreateCursor(bits, bits, 16, 16, 0, 0);
-        if (cursor_)
-            SDL_SetCursor(cursor_);
+        OpenOwnWindow();
     }
     AttachSurface();
     Present();
 }
 
-void SdlForm::Maximize()
+void SdlForm::OpenOwnWindow()
 {
+    // Placed over the displays from the start, so that it covers them even where no window
+    // manager carries out the full-screen request, and made hidden so that the request can be
+    // made before the window is mapped.
+    int displays = 0;
+    const SDL_Rect bounds = AllDisplaysBounds(displays);
+    window_ = SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP |
+                                   SDL_WINDOW_HIDDEN);
+    if (!window_)
+        Fail("cannot open the screen window");
+    SetScale(scale_.value_or(DesktopScale(window_)));
     // Window managers take full screen to mean one monitor; over several, the borderless window
     // on top at the size of them all is what covers them.
-    if (host_window_ || spans_displays_)
-        return;
-    SDL_MaximizeWindow(window_);
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (displays <= 1)
+        AskFullScreenBeforeMapping(window_);
+    // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
+    std::uint8_t bits[32] = {};
+    cursor_ = SDL_CreateCursor(bits, bits, 16, 16, 0, 0);
+    if (cursor_)
+        SDL_SetCursor(cursor_);
+    SDL_ShowWindow(window_);
 }
+
+// Full screen from the start: see OpenOwnWindow.
+void SdlForm::Maximize() {}
 
 void SdlForm::AttachSurface()
 {
@@ -192,29 +220,10 @@ void SdlForm::Present()
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
-bool SdlForm::Ends(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_QUIT: // also what SIGTERM and SIGINT become
-        return true;
-    case SDL_WINDOWEVENT:
-        return event.window.event == SDL_WINDOWEVENT_CLOSE;
-    case SDL_SYSWMEVENT:
-        if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {
-            const XEvent& x_event = event.syswm.msg->msg.x11.event;
-            if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == host_window_)
-                host_watch.gone = true;
-        }
-        return host_watch.gone;
-    default:
-        return false;
-    }
-}
-
 void SdlForm::DoEvents()
 {
     Present();
-    bool end = host_watch.gone;
+    bool end = HostWindowGone();
     bool resized = false;
     bool exposed = false;
     SDL_Event event;
@@ -226,7 +235,7 @@ void SdlForm::DoEvents()
         else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             exposed = true;
     }
-    if (end || host_watch.gone)
+    if (end || HostWindowGone())
         throw ProgramEnd{ExitClean};
     // A size change and the exposures that come with it are answered with one repaint.
     if (resized)
@@ -248,74 +257,29 @@ void SdlForm::ShowMessage(const std::string& text, const std::string& caption)
     // Hidden, the rain's window cannot cover the box, whatever a window manager does with
     // windows that are on top or full screen.
     SDL_HideWindow(window_);
-    ShowMessageBox(font_file_, text, caption);
+    ShowMessageBox(font_file_, canvas_.Scale(), text, caption);
 }
 
 void SdlForm::ShowInHostWindow(const std::string& text)
 {
-    DrawHostedMessage(text);
+    DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
     for (;;) {
         Present();
-        if (host_watch.gone)
+        if (HostWindowGone())
             return;
         SDL_Event event;
-        if (!SDL_PollEvent(&event)) { // polled, as in the message box
-            SDL_Delay(10);
+        if (!SDL_PollEvent(&event)) {
+            SDL_Delay(MessagePollMilliseconds);
             continue;
         }
         if (Ends(event))
             return;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             AttachSurface();
-            DrawHostedMessage(text);
+            DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             canvas_.MarkAllDirty();
         }
-    }
-}
-
-void SdlForm::DrawHostedMessage(const std::string& text)
-{
-    const int width = canvas_.Width();
-    const int height = canvas_.Height();
-    canvas_.SetBackground(Rgb(0, 0, 0));
-    canvas_.SetBkMode(Transparent);
-    canvas_.SetTextColour(Rgb(200, 200, 200));
-    // Large enough to read across a room on a screen, small enough for a preview window.
-    canvas_.SetFontSize(width >= 640 ? 14.0F : 7.0F);
-    const int margin = std::max(2, width / 16);
-    const std::vector<std::string> lines = WrapText(
-        Windows1252FromUtf8(text), [&](std::string_view line) { return canvas_.TextWidth(line); },
-        std::min(width - 2 * margin, 900));
-    const int line_height = canvas_.LineHeight();
-    int y = std::max(0, (height - static_cast<int>(lines.size()) * line_height) / 2);
-    for (const std::string& line : lines) {
-        canvas_.TextOut(std::max(0, (width - canvas_.TextWidth(line)) / 2), y, line);
-        y += line_height;
-    }
-}
-
-void SdlServices::ShowMessage(const std::string& text, const std::string& caption)
-{
-    PosixServices::ShowMessage(text, caption);
-    ShowOnScreen(text, caption);
-}
-
-void SdlServices::ReportRunTimeError(const std::string& text)
-{
-    PosixServices::ReportRunTimeError(text);
-    ShowOnScreen("Run-time error: " + text, ProgramTitle);
-}
-
-void SdlServices::ShowOnScreen(const std::string& text, const std::string& caption)
-{
-    if (!form_)
-        return;
-    try {
-        form_->ShowMessage(text, caption);
-    } catch (const std::exception& error) {
-        // The message is on stderr already; say why it is not on screen too.
-        PosixServices::ReportRunTimeError(error.what());
     }
 }
 

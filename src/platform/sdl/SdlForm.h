@@ -4,28 +4,36 @@
 // surface, of which only what changed is shown after each frame. No vsync: the pace is the
 // rain's own pause. A click, closing the window, SIGTERM or SIGINT end the program at the next
 // event processing, and so does the host destroying its window; keys and pointer motion do
-// nothing. Messages appear in a box of our own, or, hosted, as text in the host's window.
+// nothing. The desktop's density (Xft.dpi, or the user's -scale) scales the picture. Messages
+// appear in a box of our own, or, hosted, as text in the host's window.
 // Only under X11: where no X server answers, the saver uses its own Wayland window instead.
 // Dependencies: SDL2 (its X11 video), Xlib, FreeType through the canvas.
 #pragma once
 
 #include "platform/canvas/CanvasForm.h"
-#include "platform/posix/PosixServices.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
 struct SDL_Cursor;
 struct SDL_Surface;
-union SDL_Event;
 
 namespace sorvane {
 
+// Starts SDL's X11 video on the display that DISPLAY names, with host_window (0: none) watched
+// from the start (see HostWatch.h). True when an X server answers there; a busy X server may
+// refuse a connection for a moment, so a refusal is believed only once it has lasted half a
+// second. The connection it opens is the only one the saver makes.
+bool StartX11(std::uintptr_t host_window);
+
 class SdlForm : public CanvasForm {
   public:
-    // host_window: the id of a window to draw into instead of opening our own (0: our own).
-    SdlForm(const std::string& font_file, std::uintptr_t host_window);
+    // Needs StartX11 first; ends SDL's video when it goes. host_window: the id of a window to draw
+    // into instead of opening our own (0: our own). scale: the user's density, which wins over
+    // the desktop's.
+    SdlForm(const std::string& font_file, std::uintptr_t host_window, std::optional<double> scale);
     ~SdlForm() override;
     SdlForm(const SdlForm&) = delete;
     SdlForm& operator=(const SdlForm&) = delete;
@@ -41,34 +49,17 @@ class SdlForm : public CanvasForm {
     void ShowMessage(const std::string& text, const std::string& caption);
 
   private:
+    void OpenOwnWindow();
     void AttachSurface();
     void Present();
     void ShowInHostWindow(const std::string& text);
-    void DrawHostedMessage(const std::string& text);
-    // Notes the host's window being destroyed; true for an event that asks the program to end.
-    bool Ends(const SDL_Event& event);
 
     std::string font_file_;
     std::uintptr_t host_window_;
-    bool spans_displays_ = false;
+    std::optional<double> scale_;
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     SDL_Surface* surface_ = nullptr;
-};
-
-// Services that show messages and run-time errors on screen as well as writing them to stderr.
-class SdlServices : public PosixServices {
-  public:
-    // The window the messages belong to; until then (and with none) they go to stderr only.
-    void SetForm(SdlForm* form) { form_ = form; }
-
-    void ShowMessage(const std::string& text, const std::string& caption) override;
-    void ReportRunTimeError(const std::string& text) override;
-
-  private:
-    void ShowOnScreen(const std::string& text, const std::string& caption);
-
-    SdlForm* form_ = nullptr;
 };
 
 } // namespace sorvane

@@ -1,128 +1,143 @@
-// The Linux saver's entry: finds the font, picks the window to draw into and runs the program.
+// The Linux saver's entry: reads the options, picks the display, finds the font (beside the
+// display's start-up) and runs the program in the window of that display.
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/posix/CommandLine.h"
 #include "platform/posix/FrameLog.h"
+#include "platform/posix/PosixServices.h"
+#include "platform/sdl/HostWatch.h"
 #include "platform/sdl/HostWindow.h"
 #include "platform/sdl/SdlForm.h"
 #include "platform/wayland/WaylandForm.h"
 
-#include <X11/Xlib.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
-#include <iostream>
+#include <future>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
-// The display DISPLAY names. A busy X server may refuse a connection for a moment (seen on Xvfb,
-// as an exit with "no X server answers" from a saver whose display was up), so a refusal is only
-// believed once it has lasted for half a second.
-Display* OpenXDisplay()
-{
-    constexpr int Tries = 6;
-    constexpr useconds_t Wait = 100'000;
-    for (int attempt = 1;; ++attempt) {
-        if (Display* display = XOpenDisplay(nullptr))
-            return display;
-        if (attempt == Tries)
-            return nullptr;
-        usleep(Wait);
-    }
-}
+using sorvane::PosixServices;
 
-// The root window of the default display, for "-root" outside xscreensaver.
-std::uintptr_t FindRootWindow()
-{
-    Display* display = OpenXDisplay();
-    if (!display)
-        return 0;
-    std::uintptr_t root = DefaultRootWindow(display);
-    XCloseDisplay(display);
-    return root;
-}
-
-// Messages belong to the window while it exists; afterwards they go to stderr alone.
-class MessagesTo {
-  public:
-    MessagesTo(sorvane::SdlServices& services, sorvane::SdlForm& form) : services_(services)
-    {
-        services_.SetForm(&form);
-    }
-    ~MessagesTo() { services_.SetForm(nullptr); }
-    MessagesTo(const MessagesTo&) = delete;
-    MessagesTo& operator=(const MessagesTo&) = delete;
-
-  private:
-    sorvane::SdlServices& services_;
+struct Options {
+    std::string image_folder;
+    std::optional<double> scale;
+    std::uintptr_t host_window = 0; // 0: a window of our own
+    bool root = false;              // -root with no window named: the root window of the display
 };
 
-// Where DISPLAY names an X server that answers, the X11 back end draws; otherwise a Wayland
-// compositor, if one answers; otherwise there is no display. SDL is not left to find one of its
-// own: with no X server it settles for a video driver with no screen and rains unseen.
-std::optional<int> RunWithoutX(sorvane::Services& services, const std::string& image_folder)
+enum class DisplayKind { X11, Wayland, None };
+
+struct PickedDisplay {
+    DisplayKind kind = DisplayKind::None;
+    wl_display* wayland = nullptr; // the connection, for Wayland
+    std::string why_none;
+};
+
+// The X server that DISPLAY names where one answers; otherwise a Wayland compositor, where one
+// answers; otherwise none. A host's window is an X11 window, so hosted there is no second choice.
+PickedDisplay PickDisplay(const Options& options)
 {
+    if (sorvane::StartX11(options.host_window))
+        return {DisplayKind::X11, nullptr, ""};
     const char* name = std::getenv("DISPLAY");
-    if (name && *name) {
-        if (Display* display = OpenXDisplay()) {
-            XCloseDisplay(display);
-            return std::nullopt;
-        }
+    const std::string no_x = name && *name ? "no X server answers at DISPLAY " + std::string(name)
+                                           : std::string("DISPLAY is not set");
+    if (options.host_window || options.root)
+        return {DisplayKind::None, nullptr, "cannot open the display: " + no_x};
+    if (wl_display* wayland = sorvane::ConnectWayland())
+        return {DisplayKind::Wayland, wayland, ""};
+    return {DisplayKind::None, nullptr,
+            "cannot open a display: " + no_x + " and no Wayland compositor answers"};
+}
+
+// The rain in the window; the whole-process benchmark measures the real window through a wrapper.
+int RunIn(sorvane::Form1& form, PosixServices& services, const Options& options)
+{
+    if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
+        sorvane::FrameLog measured(form, log);
+        return sorvane::RunProgram(measured, services, options.image_folder);
     }
-    auto program = [&image_folder](sorvane::Form1& form, sorvane::Services& wayland_services) {
-        return sorvane::RunProgram(form, wayland_services, image_folder);
-    };
-    if (std::optional<int> code = sorvane::RunOnWayland(program))
-        return code;
-    services.ReportRunTimeError(std::string("cannot open a display: ") +
-                                (name && *name ? "no X server answers at DISPLAY " + std::string(name)
-                                               : std::string("DISPLAY is not set")) +
-                                " and no Wayland compositor answers");
-    return sorvane::ExitRunTimeError;
+    return sorvane::RunProgram(form, services, options.image_folder);
+}
+
+int RunOnX11(PosixServices& services, const std::string& font_file, Options options)
+{
+    if (options.root && !(options.host_window = sorvane::FindRootWindow())) {
+        services.ReportRunTimeError("cannot open the display to find its root window");
+        return sorvane::ExitRunTimeError;
+    }
+    sorvane::SdlForm form(font_file, options.host_window, options.scale);
+    sorvane::MessageSinkScope messages(
+        services,
+        [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
+    return RunIn(form, services, options);
+}
+
+// The options, or a usage error's message.
+std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, PosixServices& services,
+                                   std::string& error)
+{
+    Options options;
+    sorvane::ImageFolderRequest images = sorvane::ReadImageFolderRequest(arguments);
+    sorvane::ScaleRequest scale = sorvane::ReadScaleRequest(arguments);
+    sorvane::HostWindowRequest host =
+        sorvane::ReadHostWindowRequest(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+    error = !images.error.empty() ? images.error : !scale.error.empty() ? scale.error : host.error;
+    if (!error.empty())
+        return std::nullopt;
+    options.image_folder = images.folder.value_or(sorvane::InitImageFolder(services));
+    options.scale = scale.scale;
+    options.host_window = host.window_id.value_or(0);
+    options.root = host.root;
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    sorvane::SdlServices services;
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    sorvane::ImageFolderRequest images = sorvane::ReadImageFolderRequest(arguments);
-    if (!images.error.empty()) {
-        services.ReportRunTimeError(images.error);
-        return sorvane::ExitRunTimeError;
-    }
-    std::string image_folder = images.folder.value_or(sorvane::InitImageFolder(services));
-
-    sorvane::HostWindowRequest request =
-        sorvane::ReadHostWindowRequest(arguments, std::getenv("XSCREENSAVER_WINDOW"));
-    if (!request.error.empty()) {
-        services.ReportRunTimeError(request.error);
-        return sorvane::ExitRunTimeError;
-    }
-    std::uintptr_t host_window = request.window_id.value_or(0);
-    if (request.root && !(host_window = FindRootWindow())) {
-        services.ReportRunTimeError("cannot open the display to find its root window");
+    PosixServices services;
+    std::string usage_error;
+    const std::optional<Options> options =
+        ReadOptions(std::vector<std::string>(argv + 1, argv + argc), services, usage_error);
+    if (!options) {
+        services.ReportRunTimeError(usage_error);
         return sorvane::ExitRunTimeError;
     }
 
-    try {
-        if (!host_window)
-            if (std::optional<int> code = RunWithoutX(services, image_folder))
-                return *code;
-        sorvane::SdlForm form(sorvane::FindRainFontFile(), host_window);
+    // fontconfig reads its caches while the display starts; the lookup is done once, and its
+    // memory let go as soon as the file is known.
+    std::future<std::string> font_file = std::async(std::launch::async, [] {
+        std::string file = sorvane::FindRainFontFile();
         sorvane::ReleaseFontLookup();
-        MessagesTo messages(services, form);
-        // The whole-process benchmark measures the real window through a wrapper.
-        if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
-            sorvane::FrameLog measured(form, log);
-            return sorvane::RunProgram(measured, services, image_folder);
+        return file;
+    });
+    try {
+        PickedDisplay display = PickDisplay(*options);
+        switch (display.kind) {
+        case DisplayKind::X11:
+            return RunOnX11(services, font_file.get(), *options);
+        case DisplayKind::Wayland: {
+            std::string font;
+            try {
+                font = font_file.get();
+            } catch (...) {
+                wl_display_disconnect(display.wayland);
+                throw;
+            }
+            return sorvane::RunOnWayland(
+                display.wayland, font, options->scale, services,
+                [&](sorvane::Form1& form) { return RunIn(form, services, *options); });
         }
-        return sorvane::RunProgram(form, services, image_folder);
+        case DisplayKind::None:
+            services.ReportRunTimeError(display.why_none);
+            return sorvane::ExitRunTimeError;
+        }
     } catch (const std::exception& error) {
         // Failures before the rain starts: no font, no display.
         services.ReportRunTimeError(error.what());
-        return sorvane::ExitRunTimeError;
     }
+    return sorvane::ExitRunTimeError;
 }

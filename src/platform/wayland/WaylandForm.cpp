@@ -6,6 +6,7 @@
 
 #include "common/Ending.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/MessageText.h"
 
 #include "xdg-shell-client-protocol.h"
 #include <wayland-client.h>
@@ -42,8 +43,6 @@ constexpr std::chrono::milliseconds FullScreenWait{1000};
 // held for a few frames) a buffer or a commit takes their bounding box instead.
 constexpr std::size_t MostDamageRects = 512;
 
-constexpr float MessagePoints = 12.0F;
-constexpr Colour MessageColour = Rgb(224, 224, 224);
 constexpr const char* OkPrompt = "[ OK ]";
 
 volatile std::sig_atomic_t signalled = 0;
@@ -63,47 +62,6 @@ void AddDamage(std::vector<DirtyRect>& list, const std::vector<DirtyRect>& added
         bottom = std::max(bottom, rect.y + rect.height);
     }
     list.assign(1, DirtyRect{left, top, right - left, bottom - top});
-}
-
-// Breaks text into lines no wider than width: between words where it can, inside a word (a long
-// folder path) where it must.
-std::vector<std::string> WrapText(Canvas& canvas, const std::string& text, int width)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string paragraph =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string line;
-        std::size_t position = 0;
-        while (position < paragraph.size()) {
-            std::size_t space = paragraph.find(' ', position);
-            std::string word =
-                paragraph.substr(position, space == std::string::npos ? std::string::npos : space - position);
-            position = space == std::string::npos ? paragraph.size() : space + 1;
-            std::string joined = line.empty() ? word : line + ' ' + word;
-            if (canvas.TextWidth(joined) <= width) {
-                line = joined;
-                continue;
-            }
-            if (!line.empty())
-                lines.push_back(line);
-            line.clear();
-            for (char byte : word) {
-                if (!line.empty() && canvas.TextWidth(line + byte) > width) {
-                    lines.push_back(line);
-                    line.clear();
-                }
-                line += byte;
-            }
-        }
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -383,6 +341,14 @@ std::string ConnectionLost(wl_display* display)
            " error " + std::to_string(code) + ")";
 }
 
+// Sends what is queued. A full socket (a compositor slow to read) is no failure: the rest goes with
+// the next flush.
+void Flush(wl_display* display)
+{
+    if (wl_display_flush(display) < 0 && errno != EAGAIN)
+        throw RunTimeError(ConnectionLost(display));
+}
+
 } // namespace
 
 wl_display* ConnectWayland() { return wl_display_connect(nullptr); }
@@ -487,7 +453,7 @@ void WaylandForm::Pump(int timeout_milliseconds)
     State& state = *state_;
     while (wl_display_prepare_read(state.display) != 0)
         wl_display_dispatch_pending(state.display);
-    wl_display_flush(state.display);
+    Flush(state.display);
     pollfd watched{wl_display_get_fd(state.display), POLLIN, 0};
     // A signal cuts the wait short (EINTR); the caller looks at the flag.
     if (poll(&watched, 1, timeout_milliseconds) > 0)
@@ -558,7 +524,7 @@ void WaylandForm::Present()
     state.unshown.clear();
     wl_surface_commit(state.surface);
     buffer.busy = true;
-    wl_display_flush(state.display);
+    Flush(state.display);
 }
 
 void WaylandForm::DoEvents()
@@ -575,35 +541,14 @@ void WaylandForm::DoEvents()
 void WaylandForm::DrawMessage()
 {
     State& state = *state_;
-    canvas_.SetBackground(Rgb(0, 0, 0));
-    canvas_.SetBkMode(Transparent);
-    canvas_.SetTextColour(MessageColour);
-    canvas_.SetFontSize(MessagePoints);
-    const int width = canvas_.Width(), height = canvas_.Height();
-    const int line_height = canvas_.LineHeight();
-    // A readable measure on a wide screen, the whole width less a margin on a narrow one.
-    const int measure = std::max(1, std::min(width - 2 * line_height, 50 * line_height));
-    std::vector<std::string> lines = {state.message_caption, ""};
-    for (std::string& line : WrapText(canvas_, state.message_text, measure))
-        lines.push_back(std::move(line));
-    lines.push_back("");
-    lines.push_back(OkPrompt);
-    int widest = 0;
-    for (const std::string& line : lines)
-        widest = std::max(widest, canvas_.TextWidth(line));
-    const int left = std::max(0, (width - widest) / 2);
-    int top = std::max(0, (height - static_cast<int>(lines.size()) * line_height) / 2);
-    for (const std::string& line : lines) {
-        canvas_.TextOut(left, top, line);
-        top += line_height;
-    }
+    DrawScreenMessage(canvas_, ScreenMessage{state.message_text, state.message_caption, OkPrompt});
 }
 
-bool WaylandForm::ShowMessage(const std::string& text, const std::string& caption)
+void WaylandForm::ShowMessage(const std::string& text, const std::string& caption)
 {
     State& state = *state_;
     if (!state.configured || wl_display_get_error(state.display))
-        return false;
+        return;
     state.message_text = text;
     state.message_caption = caption;
     state.button_pressed = state.enter_pressed = false;
@@ -618,37 +563,18 @@ bool WaylandForm::ShowMessage(const std::string& text, const std::string& captio
         // The connection is gone, and the message with it; it has been written to stderr.
     }
     state.message_text.clear();
-    return true;
 }
 
-void WaylandServices::ShowMessage(const std::string& text, const std::string& caption)
+int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
+                 PosixServices& services, const std::function<int(Form1&)>& program)
 {
-    PosixServices::ShowMessage(text, caption);
-    form_.ShowMessage(text, caption);
-}
-
-void WaylandServices::ReportRunTimeError(const std::string& text)
-{
-    PosixServices::ReportRunTimeError(text);
-    form_.ShowMessage("Run-time error: " + text, ProgramTitle);
-}
-
-std::optional<int> RunOnWayland(const std::function<int(Form1&, Services&)>& program)
-{
-    wl_display* display = ConnectWayland();
-    if (!display)
-        return std::nullopt;
-    std::string font_file;
-    try {
-        font_file = FindRainFontFile();
-        ReleaseFontLookup();
-    } catch (...) {
-        wl_display_disconnect(display);
-        throw;
-    }
     WaylandForm form(font_file, display);
-    WaylandServices services(form);
-    return program(form, services);
+    if (scale)
+        form.SetScale(*scale);
+    MessageSinkScope messages(services, [&form](const std::string& text, const std::string& caption) {
+        form.ShowMessage(text, caption);
+    });
+    return program(form);
 }
 
 } // namespace sorvane

@@ -42,9 +42,9 @@ class WaylandForm : public CanvasForm {
     void DoEvents() override;
 
     // Draws the text over the whole window with an OK prompt and waits until a button or Return
-    // dismisses it, or a signal or the compositor ends it. False, at once, when there is no window
+    // dismisses it, or a signal or the compositor ends it. Returns at once when there is no window
     // to draw on (not shown yet, or the connection is lost).
-    bool ShowMessage(const std::string& text, const std::string& caption);
+    void ShowMessage(const std::string& text, const std::string& caption);
 
   private:
     void Pump(int timeout_milliseconds);
@@ -55,20 +55,10 @@ class WaylandForm : public CanvasForm {
     std::unique_ptr<WaylandState> state_;
 };
 
-// Services whose messages also appear on the Wayland window.
-class WaylandServices : public PosixServices {
-  public:
-    explicit WaylandServices(WaylandForm& form) : form_(form) {}
-
-    void ShowMessage(const std::string& text, const std::string& caption) override;
-    void ReportRunTimeError(const std::string& text) override;
-
-  private:
-    WaylandForm& form_;
-};
-
-// Runs the program in a Wayland window and returns its exit code; nullopt, having done nothing,
-// when no compositor answers.
-std::optional<int> RunOnWayland(const std::function<int(Form1&, Services&)>& program);
+// Runs the program in a Wayland window on the connection (which it takes over), with the services'
+// messages shown there too, and returns the program's exit code. scale: the user's density, which
+// wins over the outputs'.
+int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
+                 PosixServices& services, const std::function<int(Form1&)>& program);
 
 } // namespace sorvane
