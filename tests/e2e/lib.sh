@@ -23,13 +23,14 @@ RunCleanup() {
 }
 trap RunCleanup EXIT
 
-# StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. The server picks a free display
+# StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. It keeps its state (the
+# resource database that xrdb loads) when its last client leaves. The server picks a free display
 # number itself and reports it, so scripts running side by side never share one.
 StartXvfb() {
     local size=$1 number_file
     number_file=$(mktemp)
     CLEANUP+=("rm -f '$number_file'")
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     local pid=$!
     XVFB_PID=$pid
     CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
