@@ -21,8 +21,7 @@ if [ "$(id -u)" = 0 ] && ! id "$XSS_USER" >/dev/null 2>&1; then
     exit 77
 fi
 
-# The locker gets only a session's environment. XSECURELOCK_NO_COMPOSITE: these servers have the
-# Composite extension but no compositor, so the overlay window it would cover stays blank.
+# The locker gets only a session's environment, and its default settings.
 XSS_CLEAN_ENV=1
 XscreensaverHome
 dir=$(XscreensaverFolder "$build" samples)
@@ -46,8 +45,7 @@ LockedWithSaver() {
     local log=$work/${what// /-}.log shot=$work/${what// /-}
     shift
     SaverUser
-    "${AS_USER[@]}" XSECURELOCK_SAVER="$dir/sorvane" XSECURELOCK_NO_COMPOSITE=1 xsecurelock \
-        >"$log" 2>&1 &
+    "${AS_USER[@]}" XSECURELOCK_SAVER="$dir/sorvane" xsecurelock >"$log" 2>&1 &
     locker=$!
     CLEANUP+=("kill $locker 2>/dev/null")
 
