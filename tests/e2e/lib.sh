@@ -46,6 +46,64 @@ StartXvfb() {
     return 1
 }
 
+# CanStartTwoMonitors: true when StartTwoMonitors can work here (root, Xorg, the dummy driver).
+CanStartTwoMonitors() {
+    [ "$(id -u)" = 0 ] && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] && command -v Xorg >/dev/null
+}
+
+# StartTwoMonitors: Xorg with the dummy video driver on a display of its choosing, its screen two
+# monitors 800x600+0+0 and 800x600+800+0 as RandR tells clients; sets DISPLAY. Xvfb cannot show
+# two monitors (it has one RandR output, and its Xinerama screens overlap).
+StartTwoMonitors() {
+    local dir
+    dir=$(mktemp -d)
+    CLEANUP+=("rm -rf '$dir'")
+    cat >"$dir/xorg.conf" <<'CONFIG'
+Section "Device"
+    Identifier "card"
+    Driver "dummy"
+    VideoRam 32000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "800x600" 40.0 800 840 968 1056 600 601 605 628
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "card"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 1600 600
+        Modes "800x600"
+    EndSubSection
+EndSection
+CONFIG
+    mkdir "$dir/xorg.conf.d"
+    Xorg -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/xorg.conf.d" -logfile "$dir/xorg.log" \
+        -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+    local pid=$!
+    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+    for _ in $(seq 100); do
+        if [ -s "$dir/display" ] && DISPLAY=":$(head -n 1 "$dir/display")" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$(head -n 1 "$dir/display")"
+            xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0 || return 1
+            # The driver reports the second output connected only once the outputs are probed
+            # again, which plain xrandr does; until then SDL (which asks without probing) sees one.
+            xrandr >/dev/null
+            return
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "cannot start Xorg with the dummy driver" >&2
+    tail -n 20 "$dir/xorg.log" >&2
+    return 1
+}
+
 # GreenPixels FILE [WxH+X+Y] [MARGIN]: how many pixels of the screenshot (or of that area; "" for
 # all) are clearly green: green above both red and blue by more than MARGIN (0 to 1, default 0.06),
 # worked out as min(g - r, g - b) with whole-image operations (a per-pixel -fx takes tens of
