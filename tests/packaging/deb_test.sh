@@ -82,6 +82,9 @@ xml=/usr/share/xscreensaver/config/sorvane.xml
 Check "the installed sorvane.xml is well-formed XML" xmllint --noout "$xml"
 Check "sorvane.xml holds the image-folder chooser" \
     [ "$(xmllint --xpath 'string(/screensaver/file[@id="images"]/@arg)' "$xml")" = "-images %" ]
+Check "sorvane.xml offers the sizes automatic, 1, 1.5, 2 and 3" \
+    [ "$(xmllint --xpath '/screensaver/select[@id="scale"]/option/@arg-set' "$xml" | tr -d '\n ')" = \
+        'arg-set="-scale1"arg-set="-scale1.5"arg-set="-scale2"arg-set="-scale3"' ]
 # mate-screensaver and xfce4-screensaver list the entries of this folder, run Exec in the window
 # they hand over, and xfce4-screensaver's dialog reads xscreensaver/config/NAME.xml for the entry
 # NAME.desktop. An OnlyShowIn would hide it from one of them.
