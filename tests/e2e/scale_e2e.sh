@@ -116,6 +116,30 @@ double_box=$(BoxWidth 192)
 Check "192 dpi: the message box is twice as wide ($double_box px against $standard_box)" \
     Within "$(Ratio "$double_box" "$standard_box")" 1.8 2.2
 
+# HostedTextHeight DPI SIDE: the height of the no-images text's letters in a host's window of SIDE
+# x SIDE/16*9 pixels on a screen whose desktop says DPI (none when empty).
+HostedTextHeight() {
+    local width=$2 height=$(($2 * 9 / 16)) empty host pid
+    StartXvfb 1920x1080 || return 1
+    [ -n "$1" ] && echo "Xft.dpi: $1" | xrdb -merge
+    "$host_window" 0 0 $width $height >"$work/host" &
+    host=$!
+    for _ in $(seq 50); do [ -s "$work/host" ] && break; sleep 0.1; done
+    empty=$(SaverFolder "$build" empty)
+    XSCREENSAVER_WINDOW=$(cat "$work/host") "$empty/sorvane" 2>/dev/null &
+    pid=$!
+    WaitCountAbove 500 10 eval 'Screenshot "$work/hosted.png" && "$measure" --light "$work/hosted.png" ${width}x$height+0+0 | awk "\$1 == \"lit\" { print \$2 }"' &&
+        "$measure" --light "$work/hosted.png" ${width}x$height+0+0 | awk '$1 == "mark_height" { print $2 }'
+    kill -TERM $pid $host
+    wait $pid $host 2>/dev/null
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+}
+standard_text=$(HostedTextHeight "" 640)
+double_text=$(HostedTextHeight 192 1280)
+Check "192 dpi: the text in a host's window twice as tall ($double_text px against $standard_text)" \
+    Within "$(Ratio "$double_text" "$standard_text")" 1.7 2.3
+
 # Messages with a folder name outside ASCII and a 150-character path: the box and a host's window
 # keep every line of text inside, clear of their edges.
 long=$work/depth-images/Im$(printf '\xc3\xa1')genes/$(printf 'a%.0s' $(seq 70))/$(printf 'b%.0s' $(seq 50))
