@@ -106,29 +106,35 @@ bool Ends(const SDL_Event& event)
     }
 }
 
-} // namespace
-
-bool StartX11(std::uintptr_t host_window)
+void SetSdlHints()
 {
     // The rain paces itself; the compositor must not be asked to wait for vertical blanks, and
     // a screen saver must not be kept from starting by its own inhibit of the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // SDL asks for a session bus for input methods, which the rain has no use for; where there is
-    // none, libdbus would start a bus of its own for the display (dbus-launch), which costs a fifth
-    // of a second and outlives the saver.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // X11 only, whatever SDL_VIDEODRIVER says: Wayland has a window of our own (SDL's needs a GPU
     // there), and without a display SDL would settle for a driver that draws where no one sees the
     // rain and no one can answer a box.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // The click that gives the window the focus ends the saver as any other does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+} // namespace
+
+bool StartX11(std::uintptr_t host_window)
+{
+    // SDL asks for a session bus for input methods, which the rain has no use for; where there is
+    // none, libdbus would start a bus of its own for the display (dbus-launch), which costs a fifth
+    // of a second and outlives the saver.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
     WatchHostWindow(host_window);
     for (int attempt = 1;; ++attempt) {
+        // Set anew for every attempt: SDL_Quit forgets every hint.
+        SetSdlHints();
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
         SDL_Quit();
