@@ -190,11 +190,11 @@ EndCheck() {
 }
 
 # NoSaverSurface OUTPUT...: true when every output shows the desktop again: the bar's magenta and no
-# green. Sway's IPC does not list layer surfaces, so the screen itself says whether one is left.
+# rain (a window's anti-aliased text may hold a few greenish pixels). Sway's IPC does not list layer surfaces, so the screen itself says whether one is left.
 NoSaverSurface() {
     local output
     for output in "$@"; do
         Shot "$work/after-$output.png" "$output" || return 1
-        [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(Green "$work/after-$output.png")" = 0 ] || return 1
+        [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(Green "$work/after-$output.png")" -lt 100 ] || return 1
     done
 }
