@@ -84,11 +84,14 @@ int main()
     std::printf("ready\n");
     std::fflush(stdout);
     std::uint32_t time = 0;
+    int step = 5;
     for (;;) {
         if (move_asked) {
             move_asked = 0;
             time += 10;
-            wl_proxy_marshal(pointer, MotionRequest, time, wl_fixed_from_int(5), wl_fixed_from_int(5));
+            // Back and forth, so that no edge of the layout ever stops it.
+            step = -step;
+            wl_proxy_marshal(pointer, MotionRequest, time, wl_fixed_from_int(step), wl_fixed_from_int(step));
             wl_proxy_marshal(pointer, FrameRequest);
             wl_display_flush(display);
             std::printf("moved\n");
