@@ -3,6 +3,7 @@
 // Its devices exist as long as its session, which lives as long as the bus connection: it stays,
 // with "ready" on stdout once the devices are there, and carries out commands, one a line, from the
 // named pipe:
+//   move       moves the pointer a little
 //   click      moves the pointer a little, then presses and releases the left button
 //   key CODE   presses and releases a key (a Linux input event code)
 // Usage: mutter_input COMMAND_PIPE. Dependencies: GIO (GDBus).
@@ -72,9 +73,10 @@ int main(int argc, char** argv)
         std::istringstream words(line);
         std::string verb;
         words >> verb;
-        if (verb == "click") {
+        if (verb == "move" || verb == "click")
             g_variant_unref(Call(bus, path.c_str(), SessionInterface, "NotifyPointerMotionRelative",
                                  g_variant_new("(dd)", 1.0, 1.0)));
+        if (verb == "click") {
             for (const gboolean pressed : {gboolean{TRUE}, gboolean{FALSE}})
                 g_variant_unref(Call(bus, path.c_str(), SessionInterface, "NotifyPointerButton",
                                      g_variant_new("(ib)", LeftButton, pressed)));

@@ -48,6 +48,11 @@ chown "$owner" "$work/input"
 StartAsUser "$mutter_input" "$work/input" >"$work/input.out" 2>&1
 CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
 Poll 10 grep -q ready "$work/input.out" || { cat "$work/input.out" >&2; exit 1; }
+# PointerOver: the saver (run with WAYLAND_DEBUG=1) has the pointer. Mutter gives a window that has
+# just become full screen no input until the pointer moves over it again.
+PointerOver() {
+    Input move && grep -q "wl_pointer@[0-9]*.enter" "$work/err"
+}
 # Input INPUT_COMMAND: carried out, and said so.
 Input() {
     local before
@@ -65,6 +70,7 @@ Check "no layer shell: the saver's buffers take that size and are shown" \
 Check "no layer shell: said once on stderr" [ "$(grep -c "offers no layer shell" "$work/err")" = 1 ]
 Check "no layer shell: no layer surface is asked for" [ "$(grep -c "zwlr_layer" "$work/err")" = 0 ]
 Input "key 57"
+Poll 10 PointerOver
 # A negative check: a key that ended it would do so within the frame that reads it (20 ms); a
 # second leaves room for a loaded machine.
 WaitExit $PID 1
@@ -77,8 +83,9 @@ Poll 10 grep -q "offers no layer shell" "$work/err"
 kill -TERM $PID
 EndCheck "no layer shell: SIGTERM" 0
 
-StartSaver empty
+StartSaver empty WAYLAND_DEBUG=1
 Check "no layer shell, no images: the message" Poll 10 grep -q "No images found" "$work/err"
+Poll 10 PointerOver
 Input click
 EndCheck "no layer shell, no images: a click" 2
 
