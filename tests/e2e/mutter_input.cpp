@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char* Service = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* SessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
-constexpr int LeftButton = 0x110;    // BTN_LEFT
-constexpr guint32 LeftShift = 42;     // KEY_LEFTSHIFT: plugs the keyboard in, and types nothing
+constexpr int LeftButton = 0x110; // BTN_LEFT
+constexpr guint32 LeftShift = 42; // KEY_LEFTSHIFT: plugs the keyboard in, and types nothing
 
 GVariant* Call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
                GVariant* arguments)

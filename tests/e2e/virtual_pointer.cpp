@@ -78,7 +78,8 @@ int main()
         std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointers\n");
         return 1;
     }
-    auto* pointer = wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, nullptr);
+    auto* pointer =
+        wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, nullptr);
     if (wl_display_roundtrip(display) < 0)
         return 1;
     std::printf("ready\n");

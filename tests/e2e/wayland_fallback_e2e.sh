@@ -26,7 +26,7 @@ StartMutter() {
     CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
     local socket
     for _ in $(seq 200); do
-        socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+        socket=$(WaylandSocket)
         if [ -n "$socket" ] && [ -s "$work/bus" ] && grep -q "Added virtual monitor" "$work/mutter.log"; then
             session+=(WAYLAND_DISPLAY="$socket" DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")")
             # The session's end leaves mutter running: it goes by its own process id.

@@ -40,13 +40,6 @@ FindIdle() {
 Check "sway started swayidle from its config" Poll 10 FindIdle || exit 1
 CLEANUP+=("kill $IDLE_PID 2>/dev/null")
 
-ShowsRain() {
-    local output
-    for output in "$@"; do
-        Shot "$work/rain-$output.png" "$output" || return 1
-        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
-    done
-}
 # Gone PID: the process has ended (a zombie that init has yet to reap counts as ended).
 Gone() { [ ! -e "/proc/$1" ] || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
@@ -63,11 +56,15 @@ MovePointer() {
     kill -USR1 "$POINTER_PID"
     Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
 }
-MovePointer
-start=$(date +%s%N)
-Poll 5 Gone "$saver"
-ms=$((($(date +%s%N) - start) / 1000000))
-Check "input: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
+# EndsWithinASecond WHAT: the pointer moves; the saver must then be gone within a second.
+EndsWithinASecond() {
+    MovePointer
+    local start=${EPOCHREALTIME/./}
+    Poll 5 Gone "$saver"
+    local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
+    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
+}
+EndsWithinASecond input
 Check "input: no surface of the saver is left" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2
 
 # Idle once more: a second round starts a new saver, and ends it again.
@@ -76,8 +73,7 @@ Check "idle again: a new saver" Poll 10 eval '[ -s "$runtime/sorvane.pid" ] && [
 saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-MovePointer
-Check "input again: that saver is gone too" Poll 1 Gone "$saver"
+EndsWithinASecond "input again"
 
 [ -n "${WAYLAND_E2E_KEEP:-}" ] && cp "$work"/*.png "$WAYLAND_E2E_KEEP"/
 Summary

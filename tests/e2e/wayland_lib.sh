@@ -36,16 +36,20 @@ StartAsUser() {
     PID=$!
 }
 
-# Poll SECONDS COMMAND...: true once the command succeeds within the time.
+# Poll SECONDS COMMAND...: true once the command succeeds within the time (whole seconds, counted
+# from the call to the millisecond: $SECONDS could leave a one-second poll almost no time at all).
 Poll() {
-    local end=$((SECONDS + $1))
+    local end=$((${EPOCHREALTIME/./} / 1000 + $1 * 1000))
     shift
-    while [ $SECONDS -lt $end ]; do
+    while [ $((${EPOCHREALTIME/./} / 1000)) -lt $end ]; do
         "$@" && return 0
         sleep 0.1
     done
     return 1
 }
+
+# WaylandSocket: the name of the compositor's socket in the runtime folder, once there is one.
+WaylandSocket() { (cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1); }
 
 # StartSway CONFIG_LINES: sway headless with that config (an output, a bar, ...); sets SWAY_PID and
 # adds the session's WAYLAND_DISPLAY and SWAYSOCK.
@@ -58,7 +62,7 @@ StartSway() {
     SWAY_PID=$pid
     CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
     for _ in $(seq 100); do
-        socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+        socket=$(WaylandSocket)
         ipc=$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n 1)
         if [ -n "$socket" ] && [ -n "$ipc" ]; then
             session+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
@@ -197,4 +201,35 @@ NoSaverSurface() {
         Shot "$work/after-$output.png" "$output" || return 1
         [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(Green "$work/after-$output.png")" -lt 100 ] || return 1
     done
+}
+
+# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar.
+ShowsRain() {
+    local output
+    for output in "$@"; do
+        Shot "$work/rain-$output.png" "$output" || return 1
+        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
+    done
+}
+
+# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
+# DIFFERING to the count of pixels that are not.
+ShotMatches() {
+    Shot "$1" "$2" || return 1
+    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
+    [ "$DIFFERING" = 0 ]
+}
+
+# MessageText: the no-images message of the saver that runs now, once it has said it on stderr.
+MessageText() {
+    Poll 10 grep -q "^Sorvane: " "$work/err" && sed -n 's/^Sorvane: //p' "$work/err"
+}
+
+# CheckMessage WHAT OUTPUT WIDTH HEIGHT SCALE: a screenshot of the output (into
+# $work/message-OUTPUT.png) is the saver's no-images message exactly as the shared layout draws it
+# on a canvas of that size at that scale ($message_picture draws it).
+CheckMessage() {
+    "$message_picture" "$3" "$4" "$5" Sorvane "[ OK ]" "$(MessageText)" "$work/expected.ppm"
+    Poll 10 ShotMatches "$work/message-$2.png" "$2" "$work/expected.ppm"
+    Check "$1: the message as the shared layout draws it at scale $5 ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
 }

@@ -26,21 +26,6 @@ AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
 PlugPointer || exit 1
 PlugKeyboard || exit 1
 
-# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar.
-ShowsRain() {
-    local output
-    for output in "$@"; do
-        Shot "$work/rain-$output.png" "$output" || return 1
-        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
-    done
-}
-# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
-# DIFFERING to the count of pixels that are not.
-ShotMatches() {
-    Shot "$1" "$2" || return 1
-    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
-    [ "$DIFFERING" = 0 ]
-}
 
 Check "both outputs show their bar before the saver" NoSaverSurface HEADLESS-1 HEADLESS-2
 
@@ -125,20 +110,16 @@ for folder in "Imágenes" long; do
         SAVER_FOLDER_NAME=$folder
     fi
     StartSaver empty
-    Poll 10 grep -q "^Sorvane: " "$work/err"
-    text=$(sed -n 's/^Sorvane: //p' "$work/err")
+    text=$(MessageText)
     Check "no images ($folder): the message names the folder" grep -qF "$SAVER_DIR/SorvaneBMP and" "$work/err"
     [ "$folder" = long ] && Check "no images (long): the path is 150 characters" [ $((${#SAVER_DIR} + 11)) = 150 ]
-    "$message_picture" 1280 720 1 Sorvane "[ OK ]" "$text" "$work/expected.ppm"
-    "$message_picture" 1280 720 1 Sorvane "[ OK ]" "$(printf '%s' "$text" | iconv -f latin1 -t utf-8)" \
-        "$work/garbled.ppm"
     for output in HEADLESS-1 HEADLESS-2; do
-        Poll 10 ShotMatches "$work/text-$output.png" $output "$work/expected.ppm"
-        Check "no images ($folder) on $output: the message as the shared layout draws it ($DIFFERING pixels differ)" \
-            [ "$DIFFERING" = 0 ]
+        CheckMessage "no images ($folder) on $output" $output 1280 720 1
     done
     if [ "$folder" != long ]; then
-        differing=$(compare -metric AE "$work/text-HEADLESS-1.png" "$work/garbled.ppm" null: 2>&1)
+        "$message_picture" 1280 720 1 Sorvane "[ OK ]" "$(printf '%s' "$text" | iconv -f latin1 -t utf-8)" \
+            "$work/garbled.ppm"
+        differing=$(compare -metric AE "$work/message-HEADLESS-1.png" "$work/garbled.ppm" null: 2>&1)
         Check "no images ($folder): not as its bytes read one by one ($differing pixels differ)" [ "$differing" -gt 100 ]
     fi
     Click 1380 100

@@ -134,9 +134,11 @@ std::string String(const std::uint8_t* at, std::size_t* words)
     return length ? std::string(reinterpret_cast<const char*>(at + 4), length - 1) : std::string();
 }
 
-std::vector<std::uint8_t> Message(std::uint32_t object, std::uint16_t opcode, const std::vector<std::uint32_t>& args)
+std::vector<std::uint8_t> Message(std::uint32_t object, std::uint16_t opcode,
+                                  const std::vector<std::uint32_t>& args)
 {
-    std::vector<std::uint32_t> words{object, static_cast<std::uint32_t>((8 + 4 * args.size()) << 16) | opcode};
+    std::vector<std::uint32_t> words{object,
+                                     static_cast<std::uint32_t>((8 + 4 * args.size()) << 16) | opcode};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::uint8_t> bytes(words.size() * 4);
     std::memcpy(bytes.data(), words.data(), bytes.size());

@@ -30,19 +30,10 @@ GlyphHeight() {
              END { print tallest + 0 }'
 }
 
-# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
-# DIFFERING to the count of pixels that are not.
-ShotMatches() {
-    Shot "$1" "$2" || return 1
-    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
-    [ "$DIFFERING" = 0 ]
-}
-
-# MessagePicture OUTPUT_WIDTH OUTPUT_HEIGHT SCALE FILE: the no-images message of the saver that
-# runs now, as the shared layout draws it on a canvas of that size at that scale.
+# MessagePicture WIDTH HEIGHT SCALE FILE: the saver's no-images message as the shared layout draws
+# it on a canvas of that size at that scale.
 MessagePicture() {
-    Poll 10 grep -q "^Sorvane: " "$work/err"
-    "$message_picture" "$1" "$2" "$3" Sorvane "[ OK ]" "$(sed -n 's/^Sorvane: //p' "$work/err")" "$4"
+    "$message_picture" "$1" "$2" "$3" Sorvane "[ OK ]" "$(MessageText)" "$4"
 }
 
 # SurfaceSize OUTPUT: "WIDTH HEIGHT" of the output in logical units, as sway lays it out.
@@ -55,10 +46,8 @@ PlugPointer || exit 1
 
 # Scale 1: the message as the shared layout draws it, and the glyph height to compare with.
 StartSaver empty
-MessagePicture 1280 720 1 "$work/expected-1.ppm"
-Poll 10 ShotMatches "$work/message-1.png" HEADLESS-1 "$work/expected-1.ppm"
-Check "scale 1: the message as the shared layout draws it ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
-height_1=$(GlyphHeight "$work/message-1.png")
+CheckMessage "scale 1" HEADLESS-1 1280 720 1
+height_1=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 1, no images: a click" 2
 
@@ -67,9 +56,7 @@ StartSaver empty
 kill -TERM $PID
 wait $PID 2>/dev/null
 StartAsUser "$SAVER_DIR/sorvane" -scale 2 >"$work/out" 2>"$work/err"
-MessagePicture 1280 720 2 "$work/expected-user.ppm"
-Poll 10 ShotMatches "$work/message-user.png" HEADLESS-1 "$work/expected-user.ppm"
-Check "-scale 2 on a 1x output: the message at twice the size ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
+CheckMessage "-scale 2 on a 1x output" HEADLESS-1 1280 720 2
 Click 100 100
 EndCheck "-scale 2, no images: a click" 2
 
@@ -83,10 +70,8 @@ Check "scale 2: the rain is drawn for the output's pixels, not doubled ($doubled
 Click 100 100
 EndCheck "scale 2: a click" 0
 StartSaver empty
-MessagePicture 2560 1440 2 "$work/expected-2.ppm"
-Poll 10 ShotMatches "$work/message-2.png" HEADLESS-1 "$work/expected-2.ppm"
-Check "scale 2: the message as the shared layout draws it at 2x ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
-height_2=$(GlyphHeight "$work/message-2.png")
+CheckMessage "scale 2" HEADLESS-1 2560 1440 2
+height_2=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 2, no images: a click" 2
 
@@ -132,12 +117,8 @@ Check "1x beside 2x: the 2x output's rain is not doubled ($doubled pixels differ
 Click 100 100
 EndCheck "1x beside 2x: a click" 0
 StartSaver empty
-MessagePicture 1280 720 1 "$work/expected-mixed-1.ppm"
-MessagePicture 2560 1440 2 "$work/expected-mixed-2.ppm"
-Poll 10 ShotMatches "$work/mixed-message-1.png" HEADLESS-1 "$work/expected-mixed-1.ppm"
-Check "1x beside 2x: the message on the 1x output at 1x ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
-Poll 10 ShotMatches "$work/mixed-message-2.png" HEADLESS-2 "$work/expected-mixed-2.ppm"
-Check "1x beside 2x: the message on the 2x output at 2x ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
+CheckMessage "1x beside 2x, the 1x output" HEADLESS-1 1280 720 1
+CheckMessage "1x beside 2x, the 2x output" HEADLESS-2 2560 1440 2
 Click 100 100
 EndCheck "1x beside 2x, no images: a click" 2
 

@@ -176,6 +176,7 @@ struct WaylandState {
     void AddOutput(std::uint32_t name, std::uint32_t version);
     void WatchOutput(Output& output);
     void ForgetOutput(Output& output);
+    std::unique_ptr<View> NewView();
     void MakeLayerView(Output& output);
     void MakeToplevelView();
     void DropView(View& view);
@@ -512,13 +513,25 @@ void WaylandState::ForgetOutput(Output& output)
     std::erase_if(outputs, [&](const std::unique_ptr<Output>& known) { return known.get() == &output; });
 }
 
-void WaylandState::MakeLayerView(Output& output)
+// A surface of our own, told its preferred scale where the compositor has one to tell.
+std::unique_ptr<View> WaylandState::NewView()
 {
     auto view = std::make_unique<View>();
     view->state = this;
-    view->output = &output;
     view->surface = wl_compositor_create_surface(compositor);
     wl_surface_add_listener(view->surface, &surface_listener, view.get());
+    if (fractional_manager) {
+        view->fractional =
+            wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager, view->surface);
+        wp_fractional_scale_v1_add_listener(view->fractional, &fractional_listener, view.get());
+    }
+    return view;
+}
+
+void WaylandState::MakeLayerView(Output& output)
+{
+    std::unique_ptr<View> view = NewView();
+    view->output = &output;
     view->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell, view->surface, output.output,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, LayerNamespace);
     zwlr_layer_surface_v1_add_listener(view->layer, &layer_listener, view.get());
@@ -531,11 +544,6 @@ void WaylandState::MakeLayerView(Output& output)
     // Keys go to the saver, which ignores them, and never to the window underneath.
     zwlr_layer_surface_v1_set_keyboard_interactivity(view->layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    if (fractional_manager) {
-        view->fractional =
-            wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager, view->surface);
-        wp_fractional_scale_v1_add_listener(view->fractional, &fractional_listener, view.get());
-    }
     // No buffer may be attached before the first configure, which this commit asks for.
     wl_surface_commit(view->surface);
     views.push_back(std::move(view));
@@ -543,10 +551,7 @@ void WaylandState::MakeLayerView(Output& output)
 
 void WaylandState::MakeToplevelView()
 {
-    auto view = std::make_unique<View>();
-    view->state = this;
-    view->surface = wl_compositor_create_surface(compositor);
-    wl_surface_add_listener(view->surface, &surface_listener, view.get());
+    std::unique_ptr<View> view = NewView();
     view->shell_surface = xdg_wm_base_get_xdg_surface(wm_base, view->surface);
     xdg_surface_add_listener(view->shell_surface, &shell_surface_listener, view.get());
     view->toplevel = xdg_surface_get_toplevel(view->shell_surface);
@@ -556,11 +561,6 @@ void WaylandState::MakeToplevelView()
     // Asked before the first commit, so that the first configure already carries the screen's size
     // and nothing is ever drawn at another.
     xdg_toplevel_set_fullscreen(view->toplevel, nullptr);
-    if (fractional_manager) {
-        view->fractional =
-            wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager, view->surface);
-        wp_fractional_scale_v1_add_listener(view->fractional, &fractional_listener, view.get());
-    }
     wl_surface_commit(view->surface);
     views.push_back(std::move(view));
 }
