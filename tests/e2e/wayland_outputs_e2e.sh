@@ -39,6 +39,9 @@ Check "the terminal records what is typed" Poll 10 grep -qx before "$work/keys"
 # One rain over both outputs and their bars; the pointer hidden on each; keys stay with the saver.
 StartSaver samples
 Check "both outputs show rain and none of their bar" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
+# Two parts of one rain, not one picture twice (each output laid out at the same place would be).
+differing=$(compare -metric AE "$work/rain-HEADLESS-1.png" "$work/rain-HEADLESS-2.png" null: 2>&1)
+Check "the outputs show two parts of the rain, not the same picture ($differing pixels differ)" [ "$differing" -gt 10000 ]
 AsUser swaymsg seat - cursor set 1380 100 >/dev/null
 Check "no pointer over the rain on the second output" Poll 5 NoPointerAt "$work/pointer-2.png" HEADLESS-2 100 100
 AsUser wtype secret -k Return
