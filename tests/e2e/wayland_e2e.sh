@@ -115,10 +115,8 @@ Check "a bad image: the error is on stderr" grep -q "run-time error: cannot load
 # No memory for the buffers of a new size: the file-size limit lets the saver have 1280 x 720 buffers
 # (3.7 MB each) but not 1600 x 900 ones (5.8 MB), and SIGXFSZ ignored turns the refusal into an error
 # return. The error is drawn on the buffers it has, until a click.
-StartSaver samples
-SAVER_PID=$PID
-kill -TERM $SAVER_PID
-wait $SAVER_PID 2>/dev/null
+SAVER_DIR=$(SaverFolder "$build" samples)
+CLEANUP+=("rm -rf '$SAVER_DIR'")
 chmod -R a+rX "$SAVER_DIR"
 StartAsUser sh -c 'trap "" XFSZ; exec prlimit --fsize=4500000 "$0"' "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
 Poll 20 ShotHas "$work/limited.png" "" 1000 Green
@@ -127,6 +125,10 @@ Check "no buffers for a new size: the run-time error is on the screen" \
     Poll 10 ShotHas "$work/no-buffer.png" "" 500 LightPixels
 Check "no buffers for a new size: the error is on stderr" \
     Poll 5 grep -q "run-time error: cannot make a shared-memory buffer: File too large" "$work/err"
+# A negative check: the message must still be up, so that the click below is what ends it; half a
+# second is ample for a saver that would end of itself.
+WaitExit $PID 0.5
+Check "no buffers for a new size: the message waits for the user" [ "$CODE" = running ]
 Click 100 100
 EndCheck "no buffers for a new size: a click" 1
 AsUser swaymsg output HEADLESS-1 resolution 1280x720 >/dev/null
