@@ -73,9 +73,11 @@ Poll 20 ShotHas "$work/before.png" "" 1000 Green
 kill -INT $PID
 EndCheck "SIGINT" 0
 
-# A DISPLAY where no X server answers: Wayland all the same.
-StartSaver samples DISPLAY=:7913
+# A DISPLAY where no X server answers (a session's stale variable): Wayland all the same, through
+# the saver's own layer surfaces, not a window that SDL opens on the compositor by itself.
+StartSaver samples DISPLAY=:7913 WAYLAND_DEBUG=1
 Check "with a dead DISPLAY it still rains on Wayland" Poll 20 ShotHas "$work/dead-display.png" "" 1000 Green
+Check "with a dead DISPLAY the saver's own layer surface shows it" grep -q "zwlr_layer_shell_v1@[0-9]*.get_layer_surface" "$work/err"
 kill -TERM $PID
 EndCheck "SIGTERM (dead DISPLAY)" 0
 

@@ -191,6 +191,8 @@ EndCheck() {
     local code=$CODE
     [ "$code" = running ] && kill -KILL $PID && wait $PID 2>/dev/null
     Check "$1 ends it with exit code $2 within a second (got $code)" [ "$code" = "$2" ]
+    # A sanitized build's reports, whatever else the case looks at on stderr.
+    NoSanitizerReport || { Fail "$1: a sanitizer report on stderr"; cat "$work/err" >&2; }
 }
 
 # NoSaverSurface OUTPUT...: true when every output shows the desktop again: the bar's magenta and no

@@ -646,11 +646,9 @@ void WaylandState::Settle()
     };
     if (layered && std::any_of(views.begin(), views.end(), closed_alone))
         Roundtrip();
-    for (const auto& view : views) {
-        if (closed_alone(view) && (!layered || view->output)) {
-            dismissed = true;
-            return;
-        }
+    if (hung_up || std::any_of(views.begin(), views.end(), closed_alone)) {
+        dismissed = !hung_up;
+        return;
     }
     for (std::size_t i = views.size(); i-- > 0;) {
         View& view = *views[i];
@@ -907,8 +905,6 @@ void WaylandForm::Show()
     };
     do {
         state.Pump(100);
-        if (state.Ended() || (!state.layered && state.views.front()->closed))
-            throw ProgramEnd{ExitClean};
         state.Settle();
         if (state.Ended())
             throw ProgramEnd{ExitClean};
@@ -924,9 +920,9 @@ void WaylandForm::Show()
     const auto give_up = std::chrono::steady_clock::now() + FullScreenWait;
     while (!toplevel.fullscreen && std::chrono::steady_clock::now() < give_up) {
         state.Pump(50);
-        if (state.Ended() || toplevel.closed)
-            throw ProgramEnd{ExitClean};
         state.Settle();
+        if (state.Ended())
+            throw ProgramEnd{ExitClean};
         state.Present();
     }
 }
@@ -939,7 +935,7 @@ void WaylandForm::DoEvents()
     State& state = *state_;
     state.Present();
     state.Pump(0);
-    if (state.Ended() || (!state.layered && !state.views.empty() && state.views.front()->closed))
+    if (state.Ended())
         throw ProgramEnd{ExitClean};
     state.Settle();
     if (state.Ended())
@@ -956,12 +952,9 @@ void WaylandForm::ShowMessage(const std::string& text, const std::string& captio
     state.message_text = text;
     state.message_caption = caption;
     state.button_pressed = state.enter_pressed = false;
-    const auto toplevel_closed = [&] {
-        return !state.layered && !state.views.empty() && state.views.front()->closed;
-    };
     try {
         state.DrawMessage();
-        while (!state.Ended() && !state.enter_pressed && !toplevel_closed()) {
+        while (!state.Ended() && !state.enter_pressed) {
             state.Present();
             state.Pump(100);
             state.Settle();
