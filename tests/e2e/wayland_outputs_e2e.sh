@@ -142,18 +142,18 @@ unset SAVER_FOLDER_NAME
 # An output added while it runs gets its surface and its part of the rain.
 StartSaver samples
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-AddOutput HEADLESS-3 resolution 1280x720 position 2560 0
-Check "an output added while it runs shows rain and none of its bar" Poll 20 ShowsRain HEADLESS-3
 if [ -n "${WAYLAND_E2E_MEASURE:-}" ]; then
     ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
     saver_before=$(ticks $PID) sway_before=$(ticks $SWAY_PID)
     sleep "$WAYLAND_E2E_MEASURE"
     saver_after=$(ticks $PID) sway_after=$(ticks $SWAY_PID)
     hz=$(getconf CLK_TCK)
-    echo "INFO: over $WAYLAND_E2E_MEASURE s on three 1280 x 720 outputs: saver" \
+    echo "INFO: over $WAYLAND_E2E_MEASURE s on two 1280 x 720 outputs: saver" \
         "$(awk -v t=$((saver_after - saver_before)) -v s="$WAYLAND_E2E_MEASURE" -v hz=$hz 'BEGIN { printf "%.1f %%", 100 * t / hz / s }')," \
         "sway $(awk -v t=$((sway_after - sway_before)) -v s="$WAYLAND_E2E_MEASURE" -v hz=$hz 'BEGIN { printf "%.1f %%", 100 * t / hz / s }') of one core"
 fi
+AddOutput HEADLESS-3 resolution 1280x720 position 2560 0
+Check "an output added while it runs shows rain and none of its bar" Poll 20 ShowsRain HEADLESS-3
 kill -TERM $PID
 EndCheck "SIGTERM on three outputs" 0
 Check "within a second no surface is left on the three outputs" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2 HEADLESS-3
