@@ -28,8 +28,6 @@ class CanvasWallForm : public Form1 {
     void Place(const Canvas& canvas, int x, int y);
     // The area's size in logical pixels: what Width and Height report.
     void SetArea(int width, int height);
-    int AreaWidth() const { return area_width_; }
-    int AreaHeight() const { return area_height_; }
     std::size_t CanvasCount() const { return panels_.size(); }
 
     float Width() const override;

@@ -642,7 +642,7 @@ void WaylandState::Settle()
     // one round trip lets a removal that is on its way arrive before the close is taken as the
     // compositor's wish to end the saver.
     const auto closed_alone = [](const std::unique_ptr<View>& view) {
-        return view->closed && !(view->output && view->output->removed);
+        return view->closed && !(view->layer && view->output && view->output->removed);
     };
     if (layered && std::any_of(views.begin(), views.end(), closed_alone))
         Roundtrip();
