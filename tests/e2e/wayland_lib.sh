@@ -5,6 +5,10 @@
 # The scripts set build before sourcing this.
 unset DISPLAY
 
+# A background subshell that a signal ends before its exec runs the script's EXIT trap, and with it
+# the whole clean-up (compositor and folders included): only the script itself cleans up.
+trap '[ "$BASHPID" = "$$" ] && RunCleanup' EXIT
+
 as_user=()
 owner=$(id -un):$(id -gn)
 if [ "$(id -u)" -eq 0 ]; then

@@ -52,9 +52,9 @@ Click 100 100
 EndCheck "scale 1, no images: a click" 2
 
 # -scale 2 on that 1x output: the 2x layout on the output's own pixels.
-StartSaver empty
-kill -TERM $PID
-wait $PID 2>/dev/null
+SAVER_DIR=$(SaverFolder "$build" empty)
+CLEANUP+=("rm -rf '$SAVER_DIR'")
+chmod -R a+rX "$SAVER_DIR"
 StartAsUser "$SAVER_DIR/sorvane" -scale 2 >"$work/out" 2>"$work/err"
 CheckMessage "-scale 2 on a 1x output" HEADLESS-1 1280 720 2
 Click 100 100
