@@ -23,15 +23,15 @@ StartMutter() {
     StartAsUser dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0"; GIO_USE_VFS=local exec mutter --wayland --headless --virtual-monitor 1280x720 --no-x11' \
         "$work/bus" >"$work/mutter.log" 2>&1
     MUTTER_SESSION_PID=$PID
-    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    # Its children first (mutter, and the bus, which the session would leave behind if it were
+    # ended first), then the session.
+    CLEANUP+=("kill \$(pgrep -P $PID) 2>/dev/null; kill $PID 2>/dev/null; wait $PID 2>/dev/null")
     local socket
     for _ in $(seq 200); do
         socket=$(WaylandSocket)
         if [ -n "$socket" ] && [ -s "$work/bus" ] && grep -q "Added virtual monitor" "$work/mutter.log"; then
             session+=(WAYLAND_DISPLAY="$socket" DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")")
-            # The session's end leaves mutter running: it goes by its own process id.
             MUTTER_PID=$(pgrep -P $MUTTER_SESSION_PID -x mutter)
-            CLEANUP+=("kill $MUTTER_PID 2>/dev/null")
             return 0
         fi
         kill -0 $MUTTER_SESSION_PID 2>/dev/null || break
