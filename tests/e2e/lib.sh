@@ -18,6 +18,9 @@ Summary() {
     [ "$FAILED" -eq 0 ]
 }
 RunCleanup() {
+    # Only the script itself cleans up: a subshell started with ( ... ) & that is signalled before
+    # it execs would run this trap too, and take the script's servers and folders with it.
+    [ "$BASHPID" = "$$" ] || return 0
     local item
     for item in "${CLEANUP[@]}"; do eval "$item" || true; done
 }
