@@ -254,44 +254,35 @@ PreviewMessage preview-usage-error samples 1 -scale abc
 # as large, s being the monitor's dpi / 96 or -scale. The same rain on desktops of 960 x 540 at
 # 96 dpi, 1440 x 810 at 144 and 1920 x 1080 at 192 must then be the same picture, 1.5 and 2 times
 # as large. The rain is random, so the pictures are compared by what the rule fixes, on the
-# union of several screenshots: the tallest glyph, the first lit column and row, and where the
-# rightmost column of glyphs starts.
+# union of screenshots: the tallest glyph, the first lit column and row, and where the rightmost
+# column of glyphs starts.
 #
 # The image is 32 x 32 of one gray, 127: every glyph then has the same size (6 points: 8 pixels
 # at 96 dpi, 12 at 144, 16 at 192, no rounding in between) and the same colour, the columns and
 # rows are 30 logical pixels apart, so that no two glyphs touch, and the depth push (0.94 logical
-# pixels per column from the middle) moves column 1 to x = 16 and column 31 to x = 944. Were the
-# push left in physical pixels, as the column spacing and the glyphs grew, those two would land
-# 14 pixels off at 192 dpi and 7 at 144; were the layout not logical, the rain would fill a
-# corner or run off the screen.
+# pixels per column from the middle) moves column 1 to x = 16 and column 31 to x = 944 (column 0
+# is off the screen). Were the push left in physical pixels while the column spacing and the
+# glyphs grew, those two would land 14 pixels off at 192 dpi and 7 at 144; were the layout not
+# logical, the rain would fill a corner or run off the screen.
 gray_saver=$(SaverCopy gray)
+# Columns 1 to 31 and rows 1 to 17 show on the logical 960 x 540 screen.
+ShownColumns=31
+ShownRows=17
 
-# MeasureRain NAME SHOT...: the union of the shots' lit pixels (green at a quarter of full
-# brightness or more; a shot taken during a colour flash, over a third lit, is left out),
-# measured: sets MEASURED="TALLEST LEFT TOP LAST" (the tallest lit shape's height, the first lit
-# column and row, the first lit column in the last 3 % of the width) and SHAPES (how many).
-MeasureRain() {
-    local name=$1 shot fraction masks=() union=$work/$1-union.png width box
-    shift
-    for shot in "$@"; do
-        convert "$shot" -channel G -separate +channel -threshold 25% "$shot.mask.png"
-        fraction=$(convert "$shot.mask.png" -format '%[fx:mean]' info:)
-        awk -v f="$fraction" 'BEGIN { exit !(f < 0.33) }' && masks+=("$shot.mask.png")
-    done
-    convert "${masks[@]}" -evaluate-sequence max "$union"
-    width=$(identify -format %w "$union")
-    local shapes tallest left top last
-    shapes=$(convert "$union" -define connected-components:verbose=true -connected-components 8 null: |
-        awk 'NR > 1 && $NF ~ /255/ { split($2, size, /[x+]/); print size[2] }')
-    SHAPES=$(wc -l <<<"$shapes")
-    tallest=$(sort -n <<<"$shapes" | tail -n 1)
-    box=$(convert "$union" -format %@ info:) # WxH+X+Y of the lit part
-    left=$(sed -E 's/.*\+([0-9]+)\+([0-9]+)$/\1/' <<<"$box")
-    top=$(sed -E 's/.*\+([0-9]+)\+([0-9]+)$/\2/' <<<"$box")
-    local band=$((width * 97 / 100))
-    box=$(convert "$union" -crop "$((width - band))x100000+$band+0" +repage -format %@ info:)
-    last=$((band + $(sed -E 's/.*\+([0-9]+)\+([0-9]+)$/\1/' <<<"$box")))
-    MEASURED="$tallest $left $top $last"
+# Runs MASK x|y: the lit runs of a black and white picture along x (its columns of glyphs) or y
+# (its rows): "COUNT FIRST LAST", where the first and the last run start. Gaps narrower than
+# 10 logical pixels (a 96th of the width) are inside a column or row: the glyphs seen so far in
+# it need not cover all of it.
+Runs() {
+    local width geometry
+    width=$(identify -format %w "$1")
+    if [[ $2 == x ]]; then geometry="${width}x1!"; else geometry="1x$(identify -format %h "$1")!"; fi
+    convert "$1" -scale "$geometry" -threshold 0 -depth 8 txt:- |
+        awk -F'[,:]' -v axis="$2" -v gap="$((width / 96))" 'NR > 1 && /#FFFFFF/ {
+            pos = axis == "x" ? $1 : $2
+            if (count == 0 || pos - end > gap) { ++count; if (count == 1) first = pos; last = pos }
+            end = pos }
+            END { print count + 0, first, last }'
 }
 
 CURRENT_SIZE=""
@@ -310,9 +301,15 @@ UseDesktop() {
 }
 
 # RainAt NAME WxH DPI [WORD...]: the gray rain full screen on that desktop (with the words added
-# to "/s"), ten screenshots of it once it shows, a click to end it; sets MEASURED and SHAPES.
+# to "/s"), ended with a click. Screenshots are taken until their union of lit pixels (green at a
+# quarter of full brightness or more) shows every column and row that fits on the screen (a
+# column may stay empty for seconds), or 40 of them; a shot taken during a colour flash, over a
+# third lit, is left out. Sets MEASURED="TALLEST LEFT TOP LAST": the tallest lit shape's height,
+# the first lit column and row, where the last column of glyphs starts; and SHAPES, how many.
+# False, after a FAIL, when the columns and rows on the screen are not those of the layout.
 RainAt() {
-    local name=$1 size=$2 dpi=$3 shots=() i
+    local name=$1 size=$2 dpi=$3 union=$work/$1-union.png shot=$work/$1-shot.png
+    local mask=$work/$1-mask.png fraction columns=(0) rows=(0) shots=0
     shift 3
     MEASURED="" SHAPES=0
     if ! UseDesktop "$size" "$dpi"; then
@@ -321,32 +318,41 @@ RainAt() {
     fi
     StartInBackground "$work/$name.log" wine "$gray_saver" /s "$@"
     local pid=$PID
-    # The first shot once a few glyphs are up; the others a third of a second apart, so that
-    # each column has been drawn in most of its rows at least once.
-    WaitCountAbove 100 30 ShotWineGreen "$work/$name-0.png"
-    for i in $(seq 10); do
-        Screenshot "$work/$name-$i.png"
-        shots+=("$work/$name-$i.png")
-        sleep 0.3
+    WaitCountAbove 100 30 ShotWineGreen "$shot"
+    convert "$shot" -channel G -separate +channel -threshold 100% "$union" # all black
+    # Twelve shots at least: each cell's glyphs, one over the other, then reach the font's full
+    # height, which 8 shots at 96 dpi sometimes missed by a pixel.
+    while ((shots < 40 && (shots < 12 || columns[0] < ShownColumns || rows[0] < ShownRows))); do
+        Screenshot "$shot"
+        ((++shots))
+        convert "$shot" -channel G -separate +channel -threshold 25% "$mask"
+        fraction=$(convert "$mask" -format '%[fx:mean]' info:)
+        awk -v f="$fraction" 'BEGIN { exit !(f < 0.33) }' || continue
+        convert "$union" "$mask" -compose Lighten -composite "$union"
+        read -ra columns <<<"$(Runs "$union" x)"
+        read -ra rows <<<"$(Runs "$union" y)"
     done
+    cp "$shot" "/tmp/wine-$name.png" 2>/dev/null
     xdotool mousemove 100 100 click 1
     WaitExit "$pid" 5
-    MeasureRain "$name" "${shots[@]}"
-    echo "$name: $SHAPES lit shapes; tallest, left, top, last column: $MEASURED"
-    cp "$work/$name-5.png" "/tmp/wine-$name.png" 2>/dev/null
+    local shapes
+    shapes=$(convert "$union" -define connected-components:verbose=true -connected-components 8 null: |
+        awk 'NR > 1 && $NF ~ /255/ { split($2, size, /[x+]/); print size[2] }')
+    SHAPES=$(wc -l <<<"$shapes")
+    MEASURED="$(sort -n <<<"$shapes" | tail -n 1) ${columns[1]:-} ${rows[1]:-} ${columns[2]:-}"
+    echo "$name: $shots shots, ${columns[0]} columns, ${rows[0]} rows, $SHAPES lit shapes; tallest, left, top, last column: $MEASURED"
     if [[ $CODE != 0 ]]; then
         Fail "$name: exit code $CODE after the click"
         return 1
     fi
-    # Fewer shapes than the columns show a rain too sparse to measure.
-    if ((SHAPES < 200)); then
-        Fail "$name: only $SHAPES lit shapes on the screenshots"
+    if ((columns[0] != ShownColumns || rows[0] != ShownRows)); then
+        Fail "$name: ${columns[0]} columns and ${rows[0]} rows of glyphs after $shots shots, not $ShownColumns and $ShownRows: not the logical screen's layout (or a rain too sparse); tallest, left, top, last column $MEASURED"
         return 1
     fi
 }
 
 # ScaledBy NAME FACTOR: NAME's measures (MEASURED) are FACTOR times the 96-dpi ones (BASE), each
-# within 2 pixels: the glyph's outline and the glyphs' bearings differ by a pixel between sizes.
+# within 2 pixels: the glyphs' outlines and bearings differ by a pixel between sizes.
 ScaledBy() {
     local name=$1 factor=$2 verdict
     verdict=$(awk -v base="$BASE" -v seen="$MEASURED" -v f="$factor" 'BEGIN {
