@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The whole saver as a user runs it: the real binary with the sample images on a virtual
-# 1920 x 1080 display for a number of seconds, ended by a click. Prints the saver's CPU seconds,
+# The whole saver as a user runs it: the real binary with the sample images on a virtual display
+# (1920 x 1080 unless told, its desktop at 96 dpi unless told) for a number of seconds, ended by a
+# click. Prints the saver's CPU seconds,
 # the X server's CPU seconds over the same run, the saver's peak resident memory, frames shown per
 # second and the time from the process's start to its first frame on screen.
 #
-# Usage: bench/whole_process.sh [BUILD_DIR] [SECONDS]   (defaults: build-bench beside this folder, 10)
+# Usage: bench/whole_process.sh [BUILD_DIR] [SECONDS] [WxH] [DPI]
+#        (defaults: build-bench beside this folder, 10, 1920x1080, none: 96; 192 is a desktop at 200 %)
 #
 # Only public tools: Xvfb, xdotool, /usr/bin/time -v (CPU seconds, maximum resident set) and
 # /proc/PID/stat (the X server's utime + stime before and after). Frames come from the saver
@@ -16,10 +18,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib.sh"
 build=${1:-$here/../build-bench}
 seconds=${2:-10}
+size=${3:-1920x1080}
+dpi=${4:-}
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
-StartXvfb 1920x1080 || exit 1
+StartXvfb "$size" || exit 1
+[ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
 x_pid=$XVFB_PID
 TicksOf() { # TicksOf PID: utime + stime in clock ticks
     awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"

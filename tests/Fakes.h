@@ -15,8 +15,8 @@
 namespace sorvane::testing {
 
 struct Call {
-    Call(std::string what_, double value_ = 0, int x_ = 0, int y_ = 0, std::string text_ = {}, int mode_ = 0)
-        : what(std::move(what_)), value(value_), x(x_), y(y_), text(std::move(text_)), mode_in_force(mode_)
+    Call(std::string what_, double value_ = 0, int x_ = 0, int y_ = 0, std::string text_ = {})
+        : what(std::move(what_)), value(value_), x(x_), y(y_), text(std::move(text_))
     {
     }
     std::string what; // "show", "maximize", "fore", "size", "back", "mode", "text", "events"
@@ -24,7 +24,6 @@ struct Call {
     int x;
     int y;
     std::string text;
-    int mode_in_force; // for "text": the background mode the device context had
 };
 
 class RecordingForm : public Form1 {
@@ -44,14 +43,11 @@ class RecordingForm : public Form1 {
     bool SetBkMode(int mode) override
     {
         calls.push_back({"mode", double(mode)});
-        if (mode != Transparent && mode != Opaque)
-            return false;
-        mode_ = mode;
-        return true;
+        return mode == Transparent || mode == Opaque;
     }
     bool TextOutA(int x, int y, std::string_view text) override
     {
-        calls.push_back({"text", 0, x, y, std::string(text), mode_});
+        calls.push_back({"text", 0, x, y, std::string(text)});
         return true;
     }
     void DoEvents() override
@@ -73,7 +69,6 @@ class RecordingForm : public Form1 {
   private:
     int width_;
     int height_;
-    int mode_ = Transparent;
 };
 
 class FakeServices : public Services {

@@ -62,9 +62,9 @@ TEST_F(MainTest, AClickEndsCleanlyAtTheNextEventProcessing)
     EXPECT_TRUE(services.errors.empty());
 }
 
-TEST_F(MainTest, NoImagesShowsTheMessageAndEndsNonZero)
+TEST_F(MainTest, NoImagesShowsTheMessageAndEndsWithExitCodeTwo)
 {
-    EXPECT_NE(Main(form, services), 0);
+    EXPECT_EQ(Main(form, services), 2);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_NE(services.messages[0].find(folder.String() + "/SorvaneBMP and place"), std::string::npos);
 }

@@ -131,7 +131,7 @@ TEST(PickImageFile, ShowsTheMessageAndEndsWhenNothingCanBeChosen)
                 Pick(services, random);
                 FAIL() << "picked from a folder with no images";
             } catch (const ProgramEnd& end) {
-                EXPECT_NE(end.exit_code, 0);
+                EXPECT_EQ(end.exit_code, 2);
             }
             ASSERT_EQ(services.messages.size(), 1u);
             EXPECT_EQ(services.captions[0], "Sorvane");
@@ -189,6 +189,9 @@ TEST(LoadDepthMap, TakesGroupsInReverseOrder)
 {
     DepthMap map = LoadDepthMapFromMemory(RawBmp(2, 1, {0, 0, 0, 255, 255, 255}), "two.bmp");
     EXPECT_EQ(map.Pixels, (std::vector<std::uint8_t>{255, 0}));
+    // The smallest image: the header and one pixel, 57 bytes.
+    map = LoadDepthMapFromMemory(RawBmp(1, 1, {10, 20, 33}), "one.bmp");
+    EXPECT_EQ(map.Pixels, (std::vector<std::uint8_t>{21}));
 }
 
 TEST(LoadDepthMap, LoadsA255WideImageWithItsPadding)
@@ -206,14 +209,20 @@ TEST(LoadDepthMap, RefusesBadFilesNamingFileAndReason)
     auto two_extra = square;
     two_extra.push_back(0);
     two_extra.push_back(0);
+    // The first bytes of a 1 x 1 image, whose size fields are sound: only the length is wrong.
+    auto one_pixel = RawBmp(1, 1, {1, 2, 3});
+    auto first = [&](std::size_t count) {
+        return std::vector<std::uint8_t>(one_pixel.begin(), one_pixel.begin() + count);
+    };
     struct Case {
         const char* label;
         std::vector<std::uint8_t> bytes;
         const char* reason;
     } cases[] = {
-        {"empty", {}, "too short"},
-        {"header only partly there", std::vector<std::uint8_t>(24, 0), "too short"},
-        {"cut short of 54 bytes", std::vector<std::uint8_t>(53, 0), "too short"},
+        {"empty", {}, "the file is 0 bytes long, too short"},
+        {"size fields there, the rest of the header not", first(24), "the file is 24 bytes long, too short"},
+        {"cut short of 54 bytes", first(53), "the file is 53 bytes long, too short"},
+        {"the whole header and no pixel", first(54), "it holds 0 pixels, fewer than 1 x 1"},
         {"two extra bytes", two_extra, "not a whole number of 3-byte pixels"},
         {"width high byte 128", RawBmp(0x8000, 1, {1, 2, 3}), "width field is too large"},
         {"top-down height", RawBmp(1, 0xFFFF, {1, 2, 3}), "height field is too large"},

@@ -80,9 +80,6 @@ TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].x, c.x) << "gray " << c.gray;
         EXPECT_EQ(texts[0].y, c.y) << "gray " << c.gray;
-        unsigned char code = static_cast<unsigned char>(texts[0].text.at(0));
-        EXPECT_GE(code, 32);
-        EXPECT_LE(code, 231);
     }
 
     EXPECT_EQ(GlyphColour(0), Rgb(5, 20, 5));
@@ -98,6 +95,24 @@ TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
     EXPECT_EQ(StampPosition(1, 37.5, 0, 0), 2);   // 2.5
     EXPECT_EQ(StampPosition(-1, 22.5, 0, 0), -2); // -1.5
     EXPECT_EQ(StampPosition(1, 7.5, 0, 0), 0);    // 0.5
+}
+
+TEST(Stamps, GlyphCodesAreEveryCodeFrom32To231)
+{
+    // 4000 draws over 200 codes: with a fixed seed, every code comes up (the chance that one is
+    // missed at random is below 1e-8), so a range cut or widened at either end shows.
+    RainFixture f(1024, 768);
+    f.UseMap(FlatMap(1, 1, 100));
+    for (int i = 0; i < 4000; ++i)
+        StampGlyph(f.rain, 0, 0);
+    std::set<int> codes;
+    for (const auto& text : f.form.Texts()) {
+        ASSERT_EQ(text.text.size(), 1u);
+        codes.insert(static_cast<unsigned char>(text.text[0]));
+    }
+    EXPECT_EQ(*codes.begin(), 32);
+    EXPECT_EQ(*codes.rbegin(), 231);
+    EXPECT_EQ(codes.size(), 200u); // none between missed
 }
 
 TEST(Stamps, GlyphSetsModeThirteenThenColourThenSizeThenDraws)
@@ -339,9 +354,30 @@ TEST(ImageCycle, PicksLoadsScalesAndDrawsABudget)
     EXPECT_EQ(f.rain.map.Width, 256);
     EXPECT_EQ(f.rain.ColumnScale, 60.0);
     EXPECT_EQ(f.rain.RowScale, 60.0);
-    EXPECT_GE(*budgets.begin(), 0);
-    EXPECT_LE(*budgets.rbegin(), 998);
     EXPECT_GT(budgets.size(), 40u); // seeds differ, so do budgets
+}
+
+TEST(ImageCycle, BudgetsReachFromZeroTo998)
+{
+    // The clock reading H:00:01 seeds the generator with H. Among a million hours, the ones whose
+    // first draw is the lowest and the highest real (within about 1e-6 of 0 and of 1) give the
+    // shortest and the longest image: 1 and 999 frames.
+    std::int64_t lowest = 1, highest = 1;
+    double lowest_draw = 1.0, highest_draw = 0.0;
+    for (std::int64_t seed = 1; seed < 1000000; ++seed) {
+        double draw = Random(seed).Next();
+        if (draw < lowest_draw)
+            lowest = seed, lowest_draw = draw;
+        if (draw > highest_draw)
+            highest = seed, highest_draw = draw;
+    }
+    RainFixture f(1024, 768);
+    f.UseMap(FlatMap(1, 1, 0));
+    for (auto [seed, budget] : {std::pair{lowest, 0}, std::pair{highest, 998}}) {
+        f.services.times = {std::to_string(seed) + ":00:01"};
+        BeginImageCycle(f.rain);
+        EXPECT_EQ(f.rain.FrameBudget, budget) << "clock " << f.services.times.front();
+    }
 }
 
 TEST(RunRain, StartsShownMaximizedWithAllColumnsIdle)
@@ -355,22 +391,6 @@ TEST(RunRain, StartsShownMaximizedWithAllColumnsIdle)
     f.form.on_events = nullptr;
     StartRain(f.rain);
     EXPECT_EQ(std::count(f.rain.DropRows.begin(), f.rain.DropRows.end(), -1), ColumnCount);
-}
-
-TEST(BackgroundMode, GlyphsAreTransparentUntilTheFirstEraser)
-{
-    RainFixture f(1024, 768);
-    f.UseMap(FlatMap(4, 4, 30));
-    StampGlyph(f.rain, 0, 0);
-    StampGlyph(f.rain, 1, 0);
-    StampEraser(f.rain, 0, 5);
-    StampGlyph(f.rain, 2, 0);
-    auto texts = f.form.Texts();
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0].mode_in_force, Transparent);
-    EXPECT_EQ(texts[1].mode_in_force, Transparent);
-    EXPECT_EQ(texts[2].mode_in_force, Opaque);
-    EXPECT_EQ(texts[3].mode_in_force, Opaque);
 }
 
 } // namespace

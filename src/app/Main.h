@@ -52,9 +52,6 @@ Switches ParseSwitches(std::string_view command_line);
 
 // The display's density over 96 dpi, as "-scale S" (or "--scale S") gives it where the desktop
 // tells none: a 4K monitor at 200 % is 2. It wins over what the display says.
-inline constexpr double SmallestScale = 0.5;
-inline constexpr double LargestScale = 4.0;
-
 struct ScaleRequest {
     std::optional<double> scale; // nullopt: the display's own
     std::string error;           // a usage error: the option without a usable number after it

@@ -16,6 +16,11 @@ namespace sorvane {
 // whatever the screen's real density.
 inline constexpr int TwipsPerPixel = 15;
 
+// The display densities the saver draws at, as scales of the standard 96 dpi: what the user may
+// ask for with -scale, and the bounds of what a desktop's own density is taken as.
+inline constexpr double SmallestScale = 0.5;
+inline constexpr double LargestScale = 4.0;
+
 // The caption of the program's message boxes and the name the system lists it under.
 inline constexpr const char* ProgramTitle = "Sorvane";
 

@@ -40,6 +40,20 @@ EndsClean() {
     Check "$what: no sanitizer report" NoSanitizerReport
 }
 
+# BoxText FILE WIDTH HEIGHT X Y: sets TEXT_LINES to the bands of dark rows in the box at that
+# place (its lines of text; the OK label not counted), and TEXT_LEFT and TEXT_RIGHT to the room
+# between its dark pixels and the box's left and right edges.
+BoxText() {
+    local width=$2 height=$3 mask=$work/mask.png bands w l
+    convert "$1" -crop "${width}x${height}+$4+$5" +repage -fx 'r < 0.3 && g < 0.3 && b < 0.3' "$mask"
+    bands=$(convert "$mask" -scale "1x$height!" -threshold 0 -depth 8 txt:- |
+        awk 'NR > 1 { dark = $0 !~ /#000000/; if (dark && !was) n++; was = dark } END { print n + 0 }')
+    TEXT_LINES=$((bands - 1))
+    IFS='x+' read -r w _ l _ <<<"$(convert "$mask" -format '%@' info:)"
+    TEXT_LEFT=$l
+    TEXT_RIGHT=$((width - l - w))
+}
+
 # The box shows on top of the saver's window, with its text, and Return dismisses it.
 StartWithBox empty
 Check "no images: the box captioned Sorvane opens ($BOX)" [ -n "$BOX" ]
@@ -47,8 +61,11 @@ read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
 drawn=no
 WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
 Check "no images: the box is drawn on top, light with dark text ($LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
-Check "no images: the box holds whole lines of text (at most 600 px wide: $width)" \
-    eval '[ "$width" -le 600 ] && [ "$height" -gt 60 ]'
+# The message, with a folder name as long as mktemp's, takes three lines at the box's width.
+BoxText "$work/box.png" "$width" "$height" "$x" "$y"
+Check "no images: the whole message in lines of text, none cut at the box's edges ($TEXT_LINES lines, \
+$TEXT_LEFT and $TEXT_RIGHT px from the left and right edges)" \
+    eval '[ "$TEXT_LINES" -ge 3 ] && [ "$TEXT_LEFT" -ge 10 ] && [ "$TEXT_RIGHT" -ge 10 ]'
 Check "no images: the message on stderr" grep -qF "No images found, please create folder" "$work/err"
 xdotool key Return
 EndsClean "no images, Return" 2

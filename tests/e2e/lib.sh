@@ -23,13 +23,14 @@ RunCleanup() {
 }
 trap RunCleanup EXIT
 
-# StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. The server picks a free display
+# StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. It keeps its state (the
+# resource database that xrdb loads) when its last client leaves. The server picks a free display
 # number itself and reports it, so scripts running side by side never share one.
 StartXvfb() {
     local size=$1 number_file
     number_file=$(mktemp)
     CLEANUP+=("rm -f '$number_file'")
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     local pid=$!
     XVFB_PID=$pid
     CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
@@ -42,6 +43,64 @@ StartXvfb() {
         sleep 0.1
     done
     echo "cannot start Xvfb" >&2
+    return 1
+}
+
+# CanStartTwoMonitors: true when StartTwoMonitors can work here (root, Xorg, the dummy driver).
+CanStartTwoMonitors() {
+    [ "$(id -u)" = 0 ] && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] && command -v Xorg >/dev/null
+}
+
+# StartTwoMonitors: Xorg with the dummy video driver on a display of its choosing, its screen two
+# monitors 800x600+0+0 and 800x600+800+0 as RandR tells clients; sets DISPLAY. Xvfb cannot show
+# two monitors (it has one RandR output, and its Xinerama screens overlap).
+StartTwoMonitors() {
+    local dir
+    dir=$(mktemp -d)
+    CLEANUP+=("rm -rf '$dir'")
+    cat >"$dir/xorg.conf" <<'CONFIG'
+Section "Device"
+    Identifier "card"
+    Driver "dummy"
+    VideoRam 32000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "800x600" 40.0 800 840 968 1056 600 601 605 628
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "card"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 1600 600
+        Modes "800x600"
+    EndSubSection
+EndSection
+CONFIG
+    mkdir "$dir/xorg.conf.d"
+    Xorg -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/xorg.conf.d" -logfile "$dir/xorg.log" \
+        -noreset -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+    local pid=$!
+    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+    for _ in $(seq 100); do
+        if [ -s "$dir/display" ] && DISPLAY=":$(head -n 1 "$dir/display")" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$(head -n 1 "$dir/display")"
+            xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0 || return 1
+            # The driver reports the second output connected only once the outputs are probed
+            # again, which plain xrandr does; until then SDL (which asks without probing) sees one.
+            xrandr >/dev/null
+            return
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "cannot start Xorg with the dummy driver" >&2
+    tail -n 20 "$dir/xorg.log" >&2
     return 1
 }
 
@@ -155,6 +214,26 @@ WaitCountAbove() {
         sleep 0.25
     done
     return 1
+}
+
+# DrawsOn PID FILE SECONDS: true once the saver PID, still running, has changed the screen twice
+# with rain on it (screenshots into FILE): two more frames shown. It reads all waiting input just
+# after showing a frame, so by the second it has read whatever was sent before the call and has
+# not ended on it. For checks that input changes nothing, in place of a fixed wait.
+DrawsOn() {
+    local pid=$1 file=$2 seconds=$3 changes=0 stop
+    stop=$(($(date +%s) + seconds))
+    import -window root "$file.before.ppm"
+    while [ "$(date +%s)" -lt "$stop" ]; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        import -window root "$file.ppm"
+        if ! cmp -s "$file.before.ppm" "$file.ppm" && [ "$(GreenPixels "$file.ppm")" -gt 100 ]; then
+            changes=$((changes + 1))
+            [ $changes = 2 ] && break
+        fi
+        mv "$file.ppm" "$file.before.ppm"
+    done
+    [ $changes = 2 ] && kill -0 "$pid" 2>/dev/null
 }
 
 # ShotGreenPixels FILE [AREA] [MARGIN] and ShotPixelsWhere FILE AREA CONDITION: a screenshot into

@@ -20,14 +20,15 @@ WaitGreen "$work/rain.png" 10
 green=$(GreenPixels "$work/rain.png")
 Check "the screen holds green rain ($green green pixels)" [ "$green" -gt 1000 ]
 xdotool key space key Return key Escape mousemove 400 300 mousemove 900 700
-WaitExit $pid 1
-Check "a key press and pointer motion do not end it" [ "$CODE" = running ]
+# A negative check: the frames drawn after the input show that the saver read it and carried on.
+Check "a key press and pointer motion do not end it" DrawsOn $pid "$work/keys" 10
 xdotool click 1
-WaitExit $pid 1; code=$CODE
-Check "a click ends it with exit code 0 within a second (got $code)" [ "$code" = 0 ]
+TimedExit $pid
+Check "a click ends it with exit code 0 within a second (exit $CODE after $MS ms)" \
+    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
-# No images: the message on screen and on stderr, a non-zero exit once it is dismissed.
+# No images: the message on screen and on stderr, exit code 2 once it is dismissed.
 for what in empty missing; do
     dir=$(SaverFolder "$build" $what)
     "$dir/sorvane" 2>"$work/err" &
@@ -37,7 +38,7 @@ for what in empty missing; do
     [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 5; code=$CODE
     [ "$code" = running ] && kill $pid
-    Check "$what folder: a non-zero exit after the message (got $code)" [ "$code" != running -a "$code" != 0 ]
+    Check "$what folder: exit code 2 after the message (got $code)" [ "$code" = 2 ]
     Check "$what folder: the message names the folder" \
         grep -qF "No images found, please create folder $dir/SorvaneBMP and place at least one" "$work/err"
     [ "$code" = 2 ] || sed 's/^/  its stderr: /' "$work/err"
@@ -48,10 +49,12 @@ dir=$(SaverFolder "$build" empty)
 "$dir/sorvane" 2>/dev/null &
 pid=$!
 box=$(WaitWindow Sorvane 10)
+Check "SIGTERM: the no-images message is up first" [ -n "$box" ]
 kill -TERM $pid
-WaitExit $pid 2; code=$CODE
-[ "$code" = running ] && kill -KILL $pid
-Check "SIGTERM ends it while the no-images message is up (got $code)" [ -n "$box" -a "$code" != running ]
+TimedExit $pid
+[ "$CODE" = running ] && kill -KILL $pid
+Check "SIGTERM while the no-images message is up: exit code 2 within a second (exit $CODE after $MS ms)" \
+    eval '[ "$CODE" = 2 ] && [ "$MS" -lt 1000 ]'
 
 # A bad image: a run-time error naming the file and the reason in a box and on stderr, exit code 1
 # once the box is dismissed.
@@ -114,8 +117,10 @@ all=$(GreenPixels "$work/hosted.png")
 Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 100 ]
 Check "hosted: nothing drawn outside it ($((all - inside)) pixels)" [ "$all" -eq "$inside" ]
 kill -TERM $pid
-WaitExit $pid 1; code=$CODE
-Check "hosted: SIGTERM ends it with exit code 0 (got $code)" [ "$code" = 0 ]
+TimedExit $pid
+[ "$CODE" = running ] && kill -KILL $pid
+Check "hosted: SIGTERM ends it with exit code 0 within a second (exit $CODE after $MS ms)" \
+    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
 
 XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
 pid=$!
@@ -146,6 +151,8 @@ for ending in SIGTERM host-gone; do
     pid=$!
     HostedMessage "no images ($ending)"
     Check "hosted, no images: the message on stderr" grep -qF "No images found" "$work/err"
+    # A negative check with nothing to poll for (the message stays still): half a second is ten
+    # times what a hosted ending takes here (30 to 50 ms, printed below).
     WaitExit $pid 0.5
     Check "hosted, no images: it stays up until the host ends it" [ "$CODE" = running ]
     if [ $ending = SIGTERM ]; then kill -TERM $pid; else kill $HOST; fi

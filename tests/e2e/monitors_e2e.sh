@@ -10,58 +10,10 @@ build=$1
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
-if [ "$(id -u)" != 0 ] || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || ! command -v Xorg >/dev/null; then
+if ! CanStartTwoMonitors; then
     echo "SKIP: two monitors need Xorg with the dummy driver (xserver-xorg-video-dummy), run as root"
     exit 0
 fi
-
-# StartTwoMonitors: Xorg on a display of its choosing with monitors 800x600+0+0 and 800x600+800+0.
-StartTwoMonitors() {
-    cat >"$work/xorg.conf" <<'CONFIG'
-Section "Device"
-    Identifier "card"
-    Driver "dummy"
-    VideoRam 32000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "800x600" 40.0 800 840 968 1056 600 601 605 628
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "card"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 1600 600
-        Modes "800x600"
-    EndSubSection
-EndSection
-CONFIG
-    mkdir "$work/xorg.conf.d"
-    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
-        -noreset -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    local pid=$!
-    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
-    for _ in $(seq 100); do
-        if [ -s "$work/display" ] && DISPLAY=":$(head -n 1 "$work/display")" xdpyinfo >/dev/null 2>&1; then
-            export DISPLAY=":$(head -n 1 "$work/display")"
-            xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0 || return 1
-            # The driver reports the second output connected only once the outputs are probed
-            # again, which plain xrandr does; until then SDL (which asks without probing) sees one.
-            xrandr >/dev/null
-            return
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "cannot start Xorg with the dummy driver" >&2
-    tail -n 20 "$work/xorg.log" >&2
-    return 1
-}
 
 StartTwoMonitors || exit 1
 monitors=$(xrandr --listmonitors | head -n 1)

@@ -1,13 +1,17 @@
 // Plugs a virtual mouse into a wlroots compositor's seat and keeps it there until killed. A headless
 // compositor has no input devices, so its seat has no pointer and no client gets one; with this
 // device present the compositor's own cursor commands (swaymsg seat - cursor press) reach clients.
+// SIGUSR1 moves it a little, as a hand on the mouse would: input that an idle manager sees.
 // The two interfaces of wlroots' virtual-pointer protocol that this needs are described here by
-// hand; only create_virtual_pointer is ever sent. Dependencies: libwayland-client.
+// hand; only create_virtual_pointer, motion and frame are ever sent. Dependencies: libwayland-client.
 #include <wayland-client.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 
 namespace {
 
@@ -32,6 +36,8 @@ const wl_message pointer_requests[] = {
 };
 const wl_interface virtual_pointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
                                                 pointer_requests,          0, nullptr};
+constexpr std::uint32_t MotionRequest = 0;
+constexpr std::uint32_t FrameRequest = 4;
 
 struct Globals {
     wl_seat* seat = nullptr;
@@ -49,10 +55,17 @@ const wl_registry_listener registry_listener = {
     [](void*, wl_registry*, std::uint32_t) {},
 };
 
+volatile std::sig_atomic_t move_asked = 0;
+
 } // namespace
 
 int main()
 {
+    struct sigaction on_move {};
+    on_move.sa_handler = [](int) { move_asked = 1; };
+    sigemptyset(&on_move.sa_mask);
+    sigaction(SIGUSR1, &on_move, nullptr);
+
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "virtual_pointer: no Wayland compositor\n");
@@ -65,12 +78,33 @@ int main()
         std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointers\n");
         return 1;
     }
-    wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, nullptr);
+    auto* pointer =
+        wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, nullptr);
     if (wl_display_roundtrip(display) < 0)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    while (wl_display_dispatch(display) >= 0) {
+    std::uint32_t time = 0;
+    int step = 5;
+    for (;;) {
+        if (move_asked) {
+            move_asked = 0;
+            time += 10;
+            // Back and forth, so that no edge of the layout ever stops it.
+            step = -step;
+            wl_proxy_marshal(pointer, MotionRequest, time, wl_fixed_from_int(step), wl_fixed_from_int(step));
+            wl_proxy_marshal(pointer, FrameRequest);
+            wl_display_flush(display);
+            std::printf("moved\n");
+            std::fflush(stdout);
+        }
+        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&watched, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (wl_display_dispatch(display) < 0)
+            return 0;
     }
-    return 0;
 }

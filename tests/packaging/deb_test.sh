@@ -2,8 +2,9 @@
 # The Debian package, as a user meets it: CPack builds it, lintian finds no error in it, apt
 # installs it into this machine, sorvane-tool works from PATH, the real xscreensaver daemon
 # starts "sorvane" by its bare name and shows rain (also with a folder of the user's own images),
-# -images names missing or empty folders in the no-images message, and removing the package
-# leaves none of its files behind.
+# -images names missing or empty folders in the no-images message, mate-screensaver lists it
+# through its desktop entry and rains with it until deactivated, and removing the package leaves
+# none of its files behind.
 # Installing changes the machine's system: run it as root on a machine where sorvane is not
 # installed otherwise (CI's is). Exit code 77 (a skip) when the packaging tools are missing.
 # Usage: deb_test.sh BUILD_DIR   (with SORVANE_SHOTS=DIR, the screenshots are kept in DIR)
@@ -49,7 +50,8 @@ Check "/usr/bin/sorvane links to the saver" HasEntry "/usr/bin/sorvane -> ../lib
 Check "/usr/libexec/xscreensaver/sorvane links to the saver" \
     HasEntry "/usr/libexec/xscreensaver/sorvane -> ../../lib/sorvane/sorvane"
 for path in /usr/bin/sorvane-tool /usr/share/man/man6/sorvane.6.gz /usr/share/man/man1/sorvane-tool.1.gz \
-    /usr/share/xscreensaver/config/sorvane.xml /usr/share/doc/sorvane/copyright; do
+    /usr/share/xscreensaver/config/sorvane.xml /usr/share/applications/screensavers/sorvane.desktop \
+    /usr/share/doc/sorvane/copyright; do
     Check "the package holds $path" HasEntry $path
 done
 dpkg-deb -f "$deb" Depends >"$work/depends"
@@ -57,7 +59,8 @@ Check "it depends on the font and the libraries it links ($(cat "$work/depends")
     grep -q "fonts-dejavu-core.*libsdl2-2.0-0\|libsdl2-2.0-0.*fonts-dejavu-core" "$work/depends"
 
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
-Check "lintian reports no error ($(grep -c '^E:' "$work/lintian") errors)" [ "$(grep -c '^E:' "$work/lintian")" = 0 ]
+Check "lintian reports no error and no warning ($(grep -c '^E:' "$work/lintian") errors, $(grep -c '^W:' "$work/lintian") warnings)" \
+    [ "$(grep -c '^[EW]:' "$work/lintian")" = 0 ]
 grep '^[EW]:' "$work/lintian"
 
 # ---- Install.
@@ -79,6 +82,20 @@ xml=/usr/share/xscreensaver/config/sorvane.xml
 Check "the installed sorvane.xml is well-formed XML" xmllint --noout "$xml"
 Check "sorvane.xml holds the image-folder chooser" \
     [ "$(xmllint --xpath 'string(/screensaver/file[@id="images"]/@arg)' "$xml")" = "-images %" ]
+Check "sorvane.xml offers the sizes automatic, 1, 1.5, 2 and 3" \
+    [ "$(xmllint --xpath '/screensaver/select[@id="scale"]/option/@arg-set' "$xml" | tr -d '\n ')" = \
+        'arg-set="-scale1"arg-set="-scale1.5"arg-set="-scale2"arg-set="-scale3"' ]
+# mate-screensaver and xfce4-screensaver list the entries of this folder, run Exec in the window
+# they hand over, and xfce4-screensaver's dialog reads xscreensaver/config/NAME.xml for the entry
+# NAME.desktop. An OnlyShowIn would hide it from one of them.
+entry=/usr/share/applications/screensavers/sorvane.desktop
+DesktopKey() { sed -n "s/^$1=//p" "$entry"; }
+Check "the desktop entry runs the hack-folder link on the host's window ($(DesktopKey Exec))" \
+    [ "$(DesktopKey Exec)" = "/usr/libexec/xscreensaver/sorvane --root" ]
+Check "the desktop entry tries the same program ($(DesktopKey TryExec))" \
+    [ "$(DesktopKey TryExec)" = /usr/libexec/xscreensaver/sorvane ]
+Check "the desktop entry is a screen saver ($(DesktopKey Categories)) shown on every desktop" \
+    eval '[ "$(DesktopKey Categories)" = "Screensaver;" ] && ! grep -q "^OnlyShowIn=" "$entry"'
 
 # ---- A user of its own: nobody, with a fresh home holding a folder of one converted picture.
 StartXvfb 1280x900 || exit 1
@@ -252,6 +269,51 @@ code=$?
 Check "-images without a folder: exit code 1 (got $code)" [ "$code" = 1 ]
 Check "-images without a folder: a usage error ($(cat "$work/err"))" \
     grep -qF "sorvane: run-time error: -images needs a folder" "$work/err"
+
+# ---- mate-screensaver, as a MATE user meets it: the theme named after the installed desktop
+# entry, the daemon in a session bus of the user's own, activated and deactivated by its command.
+if command -v mate-screensaver >/dev/null; then
+    # The session's bus address is known only inside dbus-run-session; it is written out for the
+    # commands sent from here.
+    bus_file=$home/bus
+    "${AS_USER[@]}" dbus-run-session -- sh -c '
+        gsettings set org.mate.screensaver mode single &&
+        gsettings set org.mate.screensaver themes "[\"screensavers-sorvane\"]" &&
+        gsettings set org.mate.screensaver lock-enabled false &&
+        echo "$DBUS_SESSION_BUS_ADDRESS" >"$1" &&
+        exec mate-screensaver --no-daemon --debug' sh "$bus_file" >"$work/mate.log" 2>&1 &
+    mate_session=$!
+    CLEANUP+=("kill $mate_session 2>/dev/null")
+    MateCommand() { "${AS_USER[@]}" DBUS_SESSION_BUS_ADDRESS="$(cat "$bus_file" 2>/dev/null)" mate-screensaver-command "$@"; }
+    for _ in $(seq 100); do
+        [ -s "$bus_file" ] && MateCommand --query >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    Check "mate-screensaver answers in the user's session" MateCommand --query
+    MateCommand --activate >/dev/null 2>&1
+    WaitRain "$work/mate.png" 30
+    Check "mate-screensaver: green rain after --activate ($GREEN green pixels)" [ $? = 0 ]
+    saver=$(SaverUnder "$mate_session")
+    command_line=$([ -n "$saver" ] && tr '\0' ' ' <"/proc/$saver/cmdline")
+    Check "mate-screensaver: it runs the desktop entry's command ($command_line)" \
+        [ "$command_line" = "/usr/libexec/xscreensaver/sorvane --root " ]
+    MateCommand --deactivate >/dev/null 2>&1
+    Check "mate-screensaver: the saver has ended after --deactivate" WaitGone "${saver:-0}" 1
+    Check "mate-screensaver: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
+    # The daemon hides its window after the saver has gone: the rain may show for a moment.
+    for _ in 1 2 3 4; do
+        green=$(ShotGreenPixels "$work/mate-after.png")
+        [ "$green" -lt 100 ] && break
+        sleep 0.25
+    done
+    Check "mate-screensaver: no rain left on the screen within a second ($green green pixels)" [ "$green" -lt 100 ]
+    MateCommand --exit >/dev/null 2>&1
+    WaitExit "$mate_session" 5
+    [ "$CODE" = running ] && kill "$mate_session"
+    grep -iE "sorvane|job" "$work/mate.log" | grep -v "^\[" | sed 's/^/  mate-screensaver log: /'
+else
+    Fail "mate-screensaver is not installed (scripts/setup test installs it)"
+fi
 
 # ---- Remove: nothing of the package is left.
 apt-get remove -y -q --purge sorvane >"$work/remove.log" 2>&1

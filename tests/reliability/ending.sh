@@ -13,13 +13,12 @@ CLEANUP+=("rm -rf '$work'")
 StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 
-
 for action in click SIGTERM SIGINT close; do
     # A shell starts background commands with SIGINT ignored, and the saver, like any program,
     # keeps a signal ignored that it inherits so; a terminal or a host starts it with the default.
     env --default-signal=INT "$dir/sorvane" 2>"$work/err" &
     pid=$!
-    WaitGreen "$work/shot.png" 10 || echo "no rain seen before the $action"
+    Check "$action: rain first" WaitGreen "$work/shot.png" 10
     window=$(xdotool search --name '^Form1$' | head -n 1)
     case $action in
     click) xdotool click 1 ;;
@@ -38,16 +37,16 @@ done
 # Hundreds of key presses and pointer moves, then a click still ends it cleanly.
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-WaitGreen "$work/shot.png" 10 || echo "no rain seen before the storm"
+Check "storm: rain first" WaitGreen "$work/shot.png" 10
 keys=()
 for _ in $(seq 100); do keys+=(a space Return Escape q); done
 moves=()
 for step in $(seq 300); do moves+=(mousemove $((step * 6 % 1900)) $((step * 7 % 1060))); done
 xdotool key --delay 0 "${keys[@]}"
 xdotool "${moves[@]}"
-sleep 0.5
-WaitExit $pid 0.1
-Check "500 key presses and 300 pointer moves: still running" [ "$CODE" = running ]
+# That nothing ends it can only be seen over a stretch of time: the frames it goes on drawing
+# after the storm show that it has read the storm and carried on.
+Check "500 key presses and 300 pointer moves: still running, drawing on" DrawsOn $pid "$work/storm" 10
 xdotool click 1
 WaitExit $pid 2
 [ "$CODE" = running ] && kill $pid

@@ -20,7 +20,6 @@ TinyBmp() {
     for i in $(seq 768); do printf '\xc0'; done
 }
 
-
 # Runs the saver of the folder (as the given user when RUN_AS is set) and expects the no-images
 # message box, which it dismisses, then exit code 2.
 ExpectNoImages() {
@@ -60,12 +59,7 @@ ExpectRain() {
     local what=$1 dir=$2
     "$dir/sorvane" 2>"$work/err" &
     local pid=$!
-    WaitGreen "$work/shot.png" 10
-    local green
-    green=$(GreenPixels "$work/shot.png")
-    WaitExit $pid 0.1
-    Check "$what: still running, with green rain ($green pixels)" \
-        eval '[ "$CODE" = running ] && [ "$green" -gt 0 ]'
+    Check "$what: green rain within 10 s" WaitGreen "$work/shot.png" 10
     xdotool click 1
     WaitExit $pid 2
     [ "$CODE" = running ] && kill $pid

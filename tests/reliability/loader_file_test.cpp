@@ -51,7 +51,8 @@ TEST_F(LoaderFileTest, FileAndMemoryRefuseWithTheSameReason)
     std::vector<std::uint8_t> cut(square.begin(), square.end() - 3);
     auto odd = square;
     odd.push_back(1);
-    const std::vector<std::uint8_t> cases[] = {{}, std::vector<std::uint8_t>(53, 0), cut, odd};
+    std::vector<std::uint8_t> header_only(square.begin(), square.begin() + 54);
+    const std::vector<std::uint8_t> cases[] = {{}, std::vector<std::uint8_t>(53, 0), header_only, cut, odd};
     for (const auto& bytes : cases) {
         std::string path = Write("bad.bmp", bytes);
         std::string from_memory, from_file;

@@ -1,12 +1,13 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Installs the build into a temporary prefix, checks the layout, and runs the installed saver
-# through its bin link on a virtual display: it must find its images, keep running, and end
-# cleanly (exit code 0) on SIGTERM.
+# through its bin link on a virtual display: it must find its images, rain, and end cleanly
+# (exit code 0) on SIGTERM.
 # Usage: install_test.sh BUILD_DIR
-set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/lib.sh"
 build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-install-XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+CLEANUP+=("rm -rf '$prefix'")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -33,22 +34,19 @@ grep -q '^License: Expat' "$prefix/share/doc/sorvane/copyright" || fail "share/d
 # The saver under a virtual display, from a folder where no SorvaneBMP is: only the link's
 # target folder can supply the images.
 cd "$prefix"
-xvfb-run -a -s "-screen 0 640x480x24" sh -c '
-    "$1" >"$2/saver.out" 2>"$2/saver.err" &
-    saver=$!
-    sleep 2
-    kill -0 "$saver" 2>/dev/null && echo yes >"$2/saver.alive"
-    kill -TERM "$saver" 2>/dev/null
-    # A saver that ignores SIGTERM must not hang the test: give it 5 s, then kill it.
-    tries=0
-    while kill -0 "$saver" 2>/dev/null && [ "$tries" -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
-    kill -0 "$saver" 2>/dev/null && { echo yes >"$2/saver.hung"; kill -KILL "$saver"; }
-    wait "$saver"
-    echo $? >"$2/saver.rc"' run "$prefix/bin/sorvane" "$prefix"
-[ -f "$prefix/saver.alive" ] || fail "the saver was no longer running after 2 s"
-[ -f "$prefix/saver.hung" ] && fail "the saver did not end within 5 s of SIGTERM"
-rc=$(cat "$prefix/saver.rc" 2>/dev/null || echo none)
-[ "$rc" = 0 ] || fail "the saver ended with exit code $rc, not 0"
+StartXvfb 640x480 || exit 1
+"$prefix/bin/sorvane" >"$prefix/saver.out" 2>"$prefix/saver.err" &
+saver=$!
+WaitGreen "$prefix/shot.png" 10 || fail "no rain on the screen within 10 s (green pixels:$GREEN)"
+kill -TERM $saver 2>/dev/null
+# A saver that ignores SIGTERM must not hang the test.
+TimedExit $saver 5
+if [ "$CODE" = running ]; then
+    kill -KILL $saver
+    fail "the saver did not end within 5 s of SIGTERM"
+elif [ "$CODE" != 0 ]; then
+    fail "the saver ended with exit code $CODE, not 0"
+fi
 if grep -q "No images found" "$prefix/saver.out" "$prefix/saver.err"; then fail "the saver did not find its images"; fi
 if [ "$failures" -ne 0 ]; then
     echo "--- saver output"; cat "$prefix/saver.out" "$prefix/saver.err"

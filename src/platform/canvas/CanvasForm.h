@@ -58,6 +58,8 @@ class CanvasForm : public Form1 {
     // False while the canvas holds nothing but its background colour, so a back end that has to
     // move the picture to a new surface knows there is nothing to keep.
     bool Drawn() const { return drawn_; }
+    // True while the canvas holds nothing but a black background.
+    bool ShowsOnlyBlack() const { return !drawn_ && canvas_.Background() == Rgb(0, 0, 0); }
 
     Canvas canvas_;
 

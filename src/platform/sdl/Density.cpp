@@ -1,6 +1,6 @@
 #include "platform/sdl/Density.h"
 
-#include "app/Main.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <charconv>

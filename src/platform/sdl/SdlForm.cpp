@@ -12,6 +12,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +68,29 @@ void AskFullScreenBeforeMapping(SDL_Window* window)
                     PropModeAppend, reinterpret_cast<unsigned char*>(&full_screen), 1);
 }
 
+// The window's own background, which the X server paints wherever nothing has been shown yet.
+void PaintBackgroundBlack(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (X11WindowOf(window, display, x_window))
+        XSetWindowBackground(display, x_window, BlackPixel(display, DefaultScreen(display)));
+}
+
+// True when no page of the memory has been written yet, so that all of it reads as zero: a fresh
+// shared-memory segment (what SDL makes a window's surface of) or fresh memory from the system.
+// Pages that were never written are not resident; a page that is may hold anything.
+bool NeverWritten(const void* memory, std::size_t bytes)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (reinterpret_cast<std::uintptr_t>(memory) % page != 0)
+        return false;
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(memory), bytes, resident.data()) != 0)
+        return false;
+    return std::none_of(resident.begin(), resident.end(), [](unsigned char flags) { return flags & 1; });
+}
+
 // True for an event that asks the program to end, other than a click.
 bool Ends(const SDL_Event& event)
 {
@@ -80,9 +106,7 @@ bool Ends(const SDL_Event& event)
     }
 }
 
-} // namespace
-
-bool StartX11(std::uintptr_t host_window)
+void SetSdlHints()
 {
     // The rain paces itself; the compositor must not be asked to wait for vertical blanks, and
     // a screen saver must not be kept from starting by its own inhibit of the screen saver.
@@ -94,11 +118,23 @@ bool StartX11(std::uintptr_t host_window)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // The click that gives the window the focus ends the saver as any other does.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+} // namespace
+
+bool StartX11(std::uintptr_t host_window)
+{
+    // SDL asks for a session bus for input methods, which the rain has no use for; where there is
+    // none, libdbus would start a bus of its own for the display (dbus-launch), which costs a fifth
+    // of a second and outlives the saver.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
     WatchHostWindow(host_window);
     for (int attempt = 1;; ++attempt) {
+        // Set anew for every attempt: SDL_Quit forgets every hint.
+        SetSdlHints();
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
         SDL_Quit();
@@ -155,6 +191,7 @@ void SdlForm::OpenOwnWindow()
     if (!window_)
         Fail("cannot open the screen window");
     SetScale(scale_.value_or(DesktopScale(window_)));
+    PaintBackgroundBlack(window_);
     // Window managers take full screen to mean one monitor; over several, the borderless window
     // on top at the size of them all is what covers them.
     if (displays <= 1)
@@ -196,6 +233,14 @@ void SdlForm::AttachSurface()
                            " is not supported (32-bit RGB needed)");
     canvas_.AttachPixels(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
                          surface_->pitch);
+    // A black canvas on a fresh surface of our own window is black already, and so is the window
+    // (its background): neither needs touching, which spares the start 8 MB of page faults on each
+    // side of the X connection for a 1080p screen.
+    if (!host_window_ && old_pixels.empty() && ShowsOnlyBlack() &&
+        NeverWritten(surface_->pixels, static_cast<std::size_t>(surface_->pitch) * surface_->h)) {
+        canvas_.TakeDirty();
+        return;
+    }
     // The background everywhere (which also has the whole window shown anew), then what was
     // drawn, as far as it still fits.
     canvas_.SetBackground(canvas_.Background());
@@ -240,7 +285,9 @@ void SdlForm::DoEvents()
     // A size change and the exposures that come with it are answered with one repaint.
     if (resized)
         AttachSurface();
-    if (resized || exposed) {
+    // The X server paints what is exposed in the window's black, which is all a canvas with nothing
+    // on its black shows.
+    if ((resized || exposed) && !(exposed && !resized && !host_window_ && ShowsOnlyBlack())) {
         canvas_.MarkAllDirty();
         Present();
     }

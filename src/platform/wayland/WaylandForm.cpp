@@ -1,13 +1,19 @@
-// The Wayland window: the full-screen xdg-shell toplevel in place of the desktop window, the canvas
-// shown through two wl_shm buffers, events turned into the program's endings, and messages drawn
-// on the same surface. Limits: no output scaling, no decorations, never hosted. Dependencies:
-// libwayland-client, the xdg-shell code from wayland-scanner, libxkbcommon, the canvas.
+// The Wayland window: a layer surface on every output (or one full-screen xdg-shell toplevel where
+// the compositor has no layer shell), each showing its part of the one rain through two wl_shm
+// buffers; events turned into the program's endings; messages drawn on every surface.
+// Limits: never hosted; no decorations. Dependencies: libwayland-client, the protocol code from
+// wayland-scanner, libxkbcommon, the canvas.
 #include "platform/wayland/WaylandForm.h"
 
 #include "common/Ending.h"
-#include "platform/canvas/Canvas.h"
 #include "platform/canvas/MessageText.h"
+#include "platform/wayland/ShmBuffers.h"
+#include "platform/wayland/WallLayout.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -17,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,48 +40,87 @@ constexpr std::uint32_t KeyKeypadEnter = 96;
 // XKB numbers keys from 8 up.
 constexpr std::uint32_t XkbKeyOffset = 8;
 
-// Until the compositor says otherwise (a configure of 0 x 0 leaves the size to us).
+// The toplevel's size until the compositor says otherwise (a configure of 0 x 0 leaves it to us).
 constexpr int FallbackWidth = 640;
 constexpr int FallbackHeight = 480;
-// How long a compositor may take to make the window full screen once it is mapped.
+// How long a compositor may take to make the toplevel full screen once it is mapped.
 constexpr std::chrono::milliseconds FullScreenWait{1000};
 
-// A frame of rain changes about a hundred separate areas. Past this many (a buffer the compositor
-// held for a few frames) a buffer or a commit takes their bounding box instead.
-constexpr std::size_t MostDamageRects = 512;
-
 constexpr const char* OkPrompt = "[ OK ]";
+constexpr const char* LayerNamespace = "sorvane";
+
+// wl_surface tells its preferred buffer scale from version 6, which newer libwayland headers know.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t CompositorVersion = 6;
+#else
+constexpr std::uint32_t CompositorVersion = 4;
+#endif
 
 volatile std::sig_atomic_t signalled = 0;
 
 void OnSignal(int) { signalled = 1; }
 
-void AddDamage(std::vector<DirtyRect>& list, const std::vector<DirtyRect>& added)
-{
-    list.insert(list.end(), added.begin(), added.end());
-    if (list.size() <= MostDamageRects)
-        return;
-    int left = list[0].x, top = list[0].y, right = left + list[0].width, bottom = top + list[0].height;
-    for (const DirtyRect& rect : list) {
-        left = std::min(left, rect.x);
-        top = std::min(top, rect.y);
-        right = std::max(right, rect.x + rect.width);
-        bottom = std::max(bottom, rect.y + rect.height);
-    }
-    list.assign(1, DirtyRect{left, top, right - left, bottom - top});
-}
-
 } // namespace
 
+// One wl_output the compositor offers.
+struct Output {
+    WaylandState* state = nullptr;
+    std::uint32_t name = 0; // in the registry
+    std::uint32_t version = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg_output = nullptr;
+    int geometry_x = 0;
+    int geometry_y = 0;
+    int logical_x = 0;
+    int logical_y = 0;
+    bool has_logical_position = false;
+    int scale = 1;
+    bool done = false;    // its description is complete
+    bool removed = false; // its global is gone
+
+    // Ready for a surface once the compositor has said where it is.
+    bool Ready() const { return done && !removed && (!xdg_output || has_logical_position); }
+    int X() const { return has_logical_position ? logical_x : geometry_x; }
+    int Y() const { return has_logical_position ? logical_y : geometry_y; }
+};
+
+// One surface: a layer surface on an output, or the full-screen toplevel.
+struct View {
+    WaylandState* state = nullptr;
+    Output* output = nullptr; // the layer surface's output, or the output the toplevel entered
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    xdg_surface* shell_surface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractional = nullptr;
+    std::uint32_t fractional_120 = 0;
+    int preferred_buffer_scale = 0;
+
+    bool configured = false;
+    bool configure_waiting = false;
+    std::uint32_t configure_serial = 0;
+    int configure_width = 0;
+    int configure_height = 0;
+    bool configure_fullscreen = false;
+    bool fullscreen = false;
+    bool closed = false;
+    // A configure wants a commit even where nothing changed.
+    bool commit_wanted = false;
+
+    // The surface's size in logical units and its scale, as its buffers have them.
+    int width = 0;
+    int height = 0;
+    SurfaceScale scale;
+    std::unique_ptr<ShmBuffers> buffers;
+    Canvas* canvas = nullptr;
+    // Buffers of this size could not be had; asking again each frame would only fail again.
+    std::pair<int, int> refused_size{-1, -1};
+};
+
 struct WaylandState {
-    struct Buffer {
-        wl_buffer* buffer = nullptr;
-        std::uint32_t* pixels = nullptr;
-        std::size_t bytes = 0;
-        bool busy = false;
-        // What the canvas changed since this buffer was last brought up to date.
-        std::vector<DirtyRect> stale;
-    };
+    CanvasWallForm* wall = nullptr;
+    std::optional<double> user_scale;
 
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
@@ -82,6 +128,11 @@ struct WaylandState {
     std::uint32_t compositor_version = 0;
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
+    zwlr_layer_shell_v1* layer_shell = nullptr;
+    std::uint32_t layer_shell_version = 0;
+    zxdg_output_manager_v1* output_manager = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractional_manager = nullptr;
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
@@ -89,47 +140,55 @@ struct WaylandState {
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* key_state = nullptr;
-    wl_surface* surface = nullptr;
-    xdg_surface* shell_surface = nullptr;
-    xdg_toplevel* toplevel = nullptr;
 
-    Buffer buffers[2];
-    int buffer_width = 0;
-    int buffer_height = 0;
-    // What changed since the last commit: the damage of the next one.
-    std::vector<DirtyRect> unshown;
+    std::vector<std::unique_ptr<Output>> outputs;
+    std::vector<std::unique_ptr<View>> views;
+    // A layer surface per output; false: the one toplevel.
+    bool layered = false;
+    bool shown = false;
+    // Something moved, came, went or changed scale: the wall is laid out again.
+    bool relayout = false;
 
-    bool configured = false;
-    bool configure_waiting = false;
-    int configure_width = 0;
-    int configure_height = 0;
-    bool configure_fullscreen = false;
-    bool fullscreen = false;
     bool button_pressed = false;
     bool enter_pressed = false;
-    bool close_requested = false;
+    bool hung_up = false;
+    // The compositor closed a surface for good, or took the last output away.
+    bool dismissed = false;
 
-    // The message on the window, if one is up.
+    // The message on the surfaces, if one is up.
+    bool message_up = false;
     std::string message_text;
     std::string message_caption;
 
     struct sigaction saved_term {};
     struct sigaction saved_int {};
 
-    void DestroyBuffers()
+    bool Ended() const { return signalled || button_pressed || hung_up || dismissed; }
+
+    Output* OutputOf(const wl_output* output)
     {
-        for (Buffer& buffer : buffers) {
-            // The compositor keeps its own mapping of the pool; a buffer it still shows may go.
-            if (buffer.buffer)
-                wl_buffer_destroy(buffer.buffer);
-            if (buffer.pixels)
-                munmap(buffer.pixels, buffer.bytes);
-            buffer = Buffer{};
-        }
-        buffer_width = buffer_height = 0;
+        for (auto& known : outputs)
+            if (known->output == output)
+                return known.get();
+        return nullptr;
     }
 
-    void MakeBuffers(int width, int height);
+    void AddOutput(std::uint32_t name, std::uint32_t version);
+    void WatchOutput(Output& output);
+    void ForgetOutput(Output& output);
+    std::unique_ptr<View> NewView();
+    void MakeLayerView(Output& output);
+    void MakeToplevelView();
+    void DropView(View& view);
+    void Settle();
+    void ApplyConfigure(View& view);
+    void UpdateBuffers(View& view);
+    void LayOut();
+    void DrawMessage();
+    void Present();
+    void Pump(int timeout_milliseconds);
+    void Flush();
+    void Roundtrip();
 
     void DropKeymap()
     {
@@ -168,80 +227,123 @@ struct WaylandState {
     }
 };
 
-void WaylandState::MakeBuffers(int width, int height)
-{
-    DestroyBuffers();
-    const int stride = width * 4;
-    const std::size_t bytes = static_cast<std::size_t>(stride) * height;
-    for (Buffer& buffer : buffers) {
-        int fd = memfd_create("sorvane", MFD_CLOEXEC);
-        if (fd < 0)
-            throw RunTimeError(std::string("cannot make a shared-memory buffer: ") + std::strerror(errno));
-        if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-            int error = errno;
-            close(fd);
-            throw RunTimeError(std::string("cannot make a shared-memory buffer: ") + std::strerror(error));
-        }
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (pixels == MAP_FAILED) {
-            int error = errno;
-            close(fd);
-            throw RunTimeError(std::string("cannot map a shared-memory buffer: ") + std::strerror(error));
-        }
-        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-        buffer.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
-        close(fd);
-        buffer.pixels = static_cast<std::uint32_t*>(pixels);
-        buffer.bytes = bytes;
-        buffer.stale.assign(1, DirtyRect{0, 0, width, height});
-        static const wl_buffer_listener listener = {
-            [](void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; },
-        };
-        wl_buffer_add_listener(buffer.buffer, &listener, &buffer);
-    }
-    buffer_width = width;
-    buffer_height = height;
-}
-
 namespace {
 
 using State = WaylandState;
 
 State& StateOf(void* data) { return *static_cast<State*>(data); }
+Output& OutputFrom(void* data) { return *static_cast<Output*>(data); }
+View& ViewFrom(void* data) { return *static_cast<View*>(data); }
 
 const xdg_wm_base_listener wm_base_listener = {
     [](void*, xdg_wm_base* wm_base, std::uint32_t serial) { xdg_wm_base_pong(wm_base, serial); },
 };
 
+const wl_output_listener output_listener = {
+    // geometry: the position that counts where there is no xdg-output
+    [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+       const char*, const char*, std::int32_t) {
+        OutputFrom(data).geometry_x = x;
+        OutputFrom(data).geometry_y = y;
+    },
+    [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}, // mode
+    // done
+    [](void* data, wl_output*) {
+        OutputFrom(data).done = true;
+        OutputFrom(data).state->relayout = true;
+    },
+    // scale
+    [](void* data, wl_output*, std::int32_t factor) { OutputFrom(data).scale = factor; },
+    [](void*, wl_output*, const char*) {}, // name
+    [](void*, wl_output*, const char*) {}, // description
+};
+
+const zxdg_output_v1_listener xdg_output_listener = {
+    // logical_position
+    [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+        Output& output = OutputFrom(data);
+        output.logical_x = x;
+        output.logical_y = y;
+        output.has_logical_position = true;
+        output.state->relayout = true;
+    },
+    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}, // logical_size: the surface's own counts
+    // done: before version 3 the end of a change; wl_output.done from then on
+    [](void* data, zxdg_output_v1*) { OutputFrom(data).state->relayout = true; },
+    [](void*, zxdg_output_v1*, const char*) {}, // name
+    [](void*, zxdg_output_v1*, const char*) {}, // description
+};
+
+const zwlr_layer_surface_v1_listener layer_listener = {
+    // configure
+    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+        View& view = ViewFrom(data);
+        view.configured = true;
+        view.configure_waiting = true;
+        view.configure_serial = serial;
+        view.configure_width = static_cast<int>(width);
+        view.configure_height = static_cast<int>(height);
+    },
+    // closed
+    [](void* data, zwlr_layer_surface_v1*) { ViewFrom(data).closed = true; },
+};
+
 const xdg_surface_listener shell_surface_listener = {
-    [](void* data, xdg_surface* shell_surface, std::uint32_t serial) {
-        xdg_surface_ack_configure(shell_surface, serial);
-        StateOf(data).configured = true;
-        StateOf(data).configure_waiting = true;
+    [](void* data, xdg_surface*, std::uint32_t serial) {
+        View& view = ViewFrom(data);
+        view.configured = true;
+        view.configure_waiting = true;
+        view.configure_serial = serial;
     },
 };
 
 const xdg_toplevel_listener toplevel_listener = {
     // configure
     [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
-        State& state = StateOf(data);
-        state.configure_width = width;
-        state.configure_height = height;
-        state.configure_fullscreen = false;
+        View& view = ViewFrom(data);
+        view.configure_width = width;
+        view.configure_height = height;
+        view.configure_fullscreen = false;
         const auto* first = static_cast<const std::uint32_t*>(states->data);
         for (const auto* entry = first; entry != first + states->size / sizeof(std::uint32_t); ++entry)
-            state.configure_fullscreen =
-                state.configure_fullscreen || *entry == XDG_TOPLEVEL_STATE_FULLSCREEN;
+            view.configure_fullscreen = view.configure_fullscreen || *entry == XDG_TOPLEVEL_STATE_FULLSCREEN;
     },
     // close
-    [](void* data, xdg_toplevel*) { StateOf(data).close_requested = true; },
+    [](void* data, xdg_toplevel*) { ViewFrom(data).closed = true; },
     [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {}, // configure_bounds
     [](void*, xdg_toplevel*, wl_array*) {},                  // wm_capabilities
 };
 
+const wl_surface_listener surface_listener = {
+    // enter: the toplevel takes the scale of the output it is on
+    [](void* data, wl_surface*, wl_output* output) {
+        View& view = ViewFrom(data);
+        if (!view.layer) {
+            view.output = view.state->OutputOf(output);
+            view.state->relayout = true;
+        }
+    },
+    [](void*, wl_surface*, wl_output*) {}, // leave
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    // preferred_buffer_scale
+    [](void* data, wl_surface*, std::int32_t factor) {
+        ViewFrom(data).preferred_buffer_scale = factor;
+        ViewFrom(data).state->relayout = true;
+    },
+    [](void*, wl_surface*, std::uint32_t) {}, // preferred_buffer_transform
+#endif
+};
+
+const wp_fractional_scale_v1_listener fractional_listener = {
+    // preferred_scale
+    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+        ViewFrom(data).fractional_120 = scale;
+        ViewFrom(data).state->relayout = true;
+    },
+};
+
 const wl_pointer_listener pointer_listener = {
-    // enter: no pointer over the rain
+    // enter: no pointer over the rain, whichever surface it enters
     [](void*, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t, wl_fixed_t) {
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     },
@@ -277,7 +379,7 @@ const wl_keyboard_listener keyboard_listener = {
        std::uint32_t locked, std::uint32_t group) {
         if (StateOf(data).key_state)
             xkb_state_update_mask(StateOf(data).key_state, depressed, latched, locked, 0, 0, group);
-    },                                                      // modifiers
+    },
     [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}, // repeat_info
 };
 
@@ -305,28 +407,59 @@ const wl_seat_listener seat_listener = {
     [](void*, wl_seat*, const char*) {}, // name
 };
 
+template <typename Proxy>
+Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t version)
+{
+    return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, version));
+}
+
+bool Is(const char* interface, const wl_interface& known) { return std::strcmp(interface, known.name) == 0; }
+
 const wl_registry_listener registry_listener = {
     // global
     [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
         State& state = StateOf(data);
-        if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !state.compositor) {
-            // Version 4 takes damage in buffer pixels; before it, surface units are the same here.
-            state.compositor_version = std::min<std::uint32_t>(version, 4);
-            state.compositor = static_cast<wl_compositor*>(
-                wl_registry_bind(registry, name, &wl_compositor_interface, state.compositor_version));
-        } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !state.shm) {
-            state.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !state.wm_base) {
-            state.wm_base =
-                static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        if (Is(interface, wl_compositor_interface) && !state.compositor) {
+            state.compositor_version = std::min(version, CompositorVersion);
+            state.compositor =
+                Bind<wl_compositor>(registry, name, wl_compositor_interface, state.compositor_version);
+        } else if (Is(interface, wl_shm_interface) && !state.shm) {
+            state.shm = Bind<wl_shm>(registry, name, wl_shm_interface, 1);
+        } else if (Is(interface, xdg_wm_base_interface) && !state.wm_base) {
+            state.wm_base = Bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, 1);
             xdg_wm_base_add_listener(state.wm_base, &wm_base_listener, data);
-        } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !state.seat) {
-            state.seat = static_cast<wl_seat*>(
-                wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5)));
+        } else if (Is(interface, zwlr_layer_shell_v1_interface) && !state.layer_shell) {
+            state.layer_shell_version = std::min<std::uint32_t>(version, 4);
+            state.layer_shell = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface,
+                                                          state.layer_shell_version);
+        } else if (Is(interface, zxdg_output_manager_v1_interface) && !state.output_manager) {
+            state.output_manager = Bind<zxdg_output_manager_v1>(
+                registry, name, zxdg_output_manager_v1_interface, std::min<std::uint32_t>(version, 3));
+            for (auto& output : state.outputs)
+                state.WatchOutput(*output);
+        } else if (Is(interface, wp_viewporter_interface) && !state.viewporter) {
+            state.viewporter = Bind<wp_viewporter>(registry, name, wp_viewporter_interface, 1);
+        } else if (Is(interface, wp_fractional_scale_manager_v1_interface) && !state.fractional_manager) {
+            state.fractional_manager = Bind<wp_fractional_scale_manager_v1>(
+                registry, name, wp_fractional_scale_manager_v1_interface, 1);
+        } else if (Is(interface, wl_seat_interface) && !state.seat) {
+            state.seat =
+                Bind<wl_seat>(registry, name, wl_seat_interface, std::min<std::uint32_t>(version, 5));
             wl_seat_add_listener(state.seat, &seat_listener, data);
+        } else if (Is(interface, wl_output_interface)) {
+            state.AddOutput(name, version);
         }
     },
-    [](void*, wl_registry*, std::uint32_t) {}, // global_remove
+    // global_remove: an output unplugged; its surface goes at the next settling
+    [](void* data, wl_registry*, std::uint32_t name) {
+        State& state = StateOf(data);
+        for (auto& output : state.outputs) {
+            if (output->name == name) {
+                output->removed = true;
+                state.relayout = true;
+            }
+        }
+    },
 };
 
 std::string ConnectionLost(wl_display* display)
@@ -341,21 +474,346 @@ std::string ConnectionLost(wl_display* display)
            " error " + std::to_string(code) + ")";
 }
 
-// Sends what is queued. A full socket (a compositor slow to read) is no failure: the rest goes with
-// the next flush.
-void Flush(wl_display* display)
-{
-    if (wl_display_flush(display) < 0 && errno != EAGAIN)
-        throw RunTimeError(ConnectionLost(display));
-}
+// The compositor closed the connection: the way some lockers stop their saver, and no failure.
+bool HungUp(int error) { return error == EPIPE || error == ECONNRESET; }
 
 } // namespace
 
+void WaylandState::AddOutput(std::uint32_t name, std::uint32_t version)
+{
+    auto output = std::make_unique<Output>();
+    output->state = this;
+    output->name = name;
+    output->version = std::min<std::uint32_t>(version, 4);
+    output->output = Bind<wl_output>(registry, name, wl_output_interface, output->version);
+    wl_output_add_listener(output->output, &output_listener, output.get());
+    outputs.push_back(std::move(output));
+    WatchOutput(*outputs.back());
+}
+
+void WaylandState::WatchOutput(Output& output)
+{
+    if (!output_manager || output.xdg_output)
+        return;
+    output.xdg_output = zxdg_output_manager_v1_get_xdg_output(output_manager, output.output);
+    zxdg_output_v1_add_listener(output.xdg_output, &xdg_output_listener, &output);
+}
+
+void WaylandState::ForgetOutput(Output& output)
+{
+    for (auto& view : views)
+        if (view->output == &output)
+            view->output = nullptr;
+    if (output.xdg_output)
+        zxdg_output_v1_destroy(output.xdg_output);
+    if (output.version >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output.output);
+    else
+        wl_output_destroy(output.output);
+    std::erase_if(outputs, [&](const std::unique_ptr<Output>& known) { return known.get() == &output; });
+}
+
+// A surface of our own, told its preferred scale where the compositor has one to tell.
+std::unique_ptr<View> WaylandState::NewView()
+{
+    auto view = std::make_unique<View>();
+    view->state = this;
+    view->surface = wl_compositor_create_surface(compositor);
+    wl_surface_add_listener(view->surface, &surface_listener, view.get());
+    if (fractional_manager) {
+        view->fractional =
+            wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager, view->surface);
+        wp_fractional_scale_v1_add_listener(view->fractional, &fractional_listener, view.get());
+    }
+    return view;
+}
+
+void WaylandState::MakeLayerView(Output& output)
+{
+    std::unique_ptr<View> view = NewView();
+    view->output = &output;
+    view->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell, view->surface, output.output,
+                                                        ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, LayerNamespace);
+    zwlr_layer_surface_v1_add_listener(view->layer, &layer_listener, view.get());
+    zwlr_layer_surface_v1_set_anchor(
+        view->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(view->layer, 0, 0);
+    // Over panels, not beside them.
+    zwlr_layer_surface_v1_set_exclusive_zone(view->layer, -1);
+    // Keys go to the saver, which ignores them, and never to the window underneath.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(view->layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    // No buffer may be attached before the first configure, which this commit asks for.
+    wl_surface_commit(view->surface);
+    views.push_back(std::move(view));
+}
+
+void WaylandState::MakeToplevelView()
+{
+    std::unique_ptr<View> view = NewView();
+    view->shell_surface = xdg_wm_base_get_xdg_surface(wm_base, view->surface);
+    xdg_surface_add_listener(view->shell_surface, &shell_surface_listener, view.get());
+    view->toplevel = xdg_surface_get_toplevel(view->shell_surface);
+    xdg_toplevel_add_listener(view->toplevel, &toplevel_listener, view.get());
+    xdg_toplevel_set_title(view->toplevel, "Form1");
+    xdg_toplevel_set_app_id(view->toplevel, "sorvane");
+    // Asked before the first commit, so that the first configure already carries the screen's size
+    // and nothing is ever drawn at another.
+    xdg_toplevel_set_fullscreen(view->toplevel, nullptr);
+    wl_surface_commit(view->surface);
+    views.push_back(std::move(view));
+}
+
+void WaylandState::DropView(View& view)
+{
+    if (view.canvas)
+        wall->RemoveCanvas(*view.canvas);
+    view.buffers.reset();
+    if (view.fractional)
+        wp_fractional_scale_v1_destroy(view.fractional);
+    if (view.viewport)
+        wp_viewport_destroy(view.viewport);
+    if (view.layer)
+        zwlr_layer_surface_v1_destroy(view.layer);
+    if (view.toplevel)
+        xdg_toplevel_destroy(view.toplevel);
+    if (view.shell_surface)
+        xdg_surface_destroy(view.shell_surface);
+    wl_surface_destroy(view.surface);
+    std::erase_if(views, [&](const std::unique_ptr<View>& known) { return known.get() == &view; });
+    relayout = true;
+}
+
+void WaylandState::Flush()
+{
+    // A full socket (a compositor slow to read) is no failure: the rest goes with the next flush. A
+    // closed one is found out by the next read too.
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        if (HungUp(errno))
+            hung_up = true;
+        else
+            throw RunTimeError(ConnectionLost(display));
+    }
+}
+
+void WaylandState::Pump(int timeout_milliseconds)
+{
+    if (hung_up)
+        return;
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0)
+            break;
+    }
+    if (!wl_display_get_error(display)) {
+        Flush();
+        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
+        // A signal cuts the wait short (EINTR); the caller looks at the flag.
+        if (poll(&watched, 1, timeout_milliseconds) > 0)
+            wl_display_read_events(display);
+        else
+            wl_display_cancel_read(display);
+        wl_display_dispatch_pending(display);
+    }
+    if (const int error = wl_display_get_error(display)) {
+        if (!HungUp(error))
+            throw RunTimeError(ConnectionLost(display));
+        hung_up = true;
+    }
+}
+
+void WaylandState::Roundtrip()
+{
+    if (!hung_up && wl_display_roundtrip(display) < 0) {
+        if (!HungUp(wl_display_get_error(display)))
+            throw RunTimeError(ConnectionLost(display));
+        hung_up = true;
+    }
+}
+
+// Brings the surfaces in line with what the compositor said since the last time: surfaces for new
+// outputs, none for removed ones, configures answered, buffers at each surface's size and scale,
+// and the wall laid out again where anything moved.
+void WaylandState::Settle()
+{
+    if (hung_up)
+        return;
+    // A layer surface is closed when its output goes away, and the output's removal comes with it;
+    // one round trip lets a removal that is on its way arrive before the close is taken as the
+    // compositor's wish to end the saver.
+    const auto closed_alone = [](const std::unique_ptr<View>& view) {
+        return view->closed && !(view->layer && view->output && view->output->removed);
+    };
+    if (layered && std::any_of(views.begin(), views.end(), closed_alone))
+        Roundtrip();
+    if (hung_up || std::any_of(views.begin(), views.end(), closed_alone)) {
+        dismissed = !hung_up;
+        return;
+    }
+    for (std::size_t i = views.size(); i-- > 0;) {
+        View& view = *views[i];
+        if (layered && (view.closed || !view.output || view.output->removed))
+            DropView(view);
+    }
+    for (std::size_t i = outputs.size(); i-- > 0;) {
+        if (outputs[i]->removed)
+            ForgetOutput(*outputs[i]);
+    }
+    if (layered) {
+        for (auto& output : outputs) {
+            const bool covered =
+                std::any_of(views.begin(), views.end(),
+                            [&](const std::unique_ptr<View>& view) { return view->output == output.get(); });
+            if (output->Ready() && !covered)
+                MakeLayerView(*output);
+        }
+        if (shown && views.empty()) {
+            // The last output went: nothing is left to cover.
+            dismissed = true;
+            return;
+        }
+    }
+    for (auto& view : views) {
+        if (view->configure_waiting)
+            ApplyConfigure(*view);
+        if (view->configured)
+            UpdateBuffers(*view);
+    }
+    if (relayout)
+        LayOut();
+}
+
+void WaylandState::ApplyConfigure(View& view)
+{
+    view.configure_waiting = false;
+    if (view.layer)
+        zwlr_layer_surface_v1_ack_configure(view.layer, view.configure_serial);
+    else
+        xdg_surface_ack_configure(view.shell_surface, view.configure_serial);
+    view.fullscreen = view.configure_fullscreen;
+    view.commit_wanted = true;
+    relayout = true;
+}
+
+void WaylandState::UpdateBuffers(View& view)
+{
+    // Zero leaves the size to us: the size in use, or a stand-in before there is one.
+    const int width = view.configure_width > 0 ? view.configure_width
+                      : view.width > 0         ? view.width
+                                               : FallbackWidth;
+    const int height = view.configure_height > 0 ? view.configure_height
+                       : view.height > 0         ? view.height
+                                                 : FallbackHeight;
+    const int integer_scale = compositor_version < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION ? 1
+                              : view.preferred_buffer_scale > 0 ? view.preferred_buffer_scale
+                              : view.output                     ? view.output->scale
+                                                                : 1;
+    const SurfaceScale scale = PickSurfaceScale(viewporter ? view.fractional_120 : 0, integer_scale);
+    const std::pair<int, int> size = BufferSize(width, height, scale);
+    if (view.buffers && view.width == width && view.height == height &&
+        view.scale.buffer_scale == scale.buffer_scale && view.scale.viewport == scale.viewport)
+        return;
+    if (size == view.refused_size)
+        return;
+    std::unique_ptr<ShmBuffers> made;
+    try {
+        made = std::make_unique<ShmBuffers>(shm, size.first, size.second);
+    } catch (const RunTimeError&) {
+        view.refused_size = size;
+        // With a message up, the surface keeps showing it on the buffers it has.
+        if (message_up)
+            return;
+        throw;
+    }
+    view.buffers = std::move(made);
+    view.refused_size = {-1, -1};
+    view.width = width;
+    view.height = height;
+    view.scale = scale;
+    if (scale.viewport) {
+        if (!view.viewport)
+            view.viewport = wp_viewporter_get_viewport(viewporter, view.surface);
+        wp_viewport_set_destination(view.viewport, width, height);
+        wl_surface_set_buffer_scale(view.surface, 1);
+    } else {
+        if (view.viewport) {
+            wp_viewport_destroy(view.viewport);
+            view.viewport = nullptr;
+        }
+        if (compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+            wl_surface_set_buffer_scale(view.surface, scale.integer_scale);
+    }
+    if (!view.canvas)
+        view.canvas = &wall->AddCanvas();
+    // What was drawn stays where it was, as far as it fits; new area gets the background.
+    view.canvas->Resize(size.first, size.second);
+    relayout = true;
+}
+
+void WaylandState::LayOut()
+{
+    relayout = false;
+    std::vector<OutputArea> areas;
+    std::vector<View*> placed;
+    for (auto& view : views) {
+        if (!view->canvas)
+            continue;
+        OutputArea area;
+        if (layered && view->output) {
+            area.x = view->output->X();
+            area.y = view->output->Y();
+        }
+        area.width = view->width;
+        area.height = view->height;
+        area.buffer_scale = view->scale.buffer_scale;
+        areas.push_back(area);
+        placed.push_back(view.get());
+    }
+    const Wall laid_out = LayOutWall(areas, user_scale);
+    wall->SetArea(laid_out.width, laid_out.height);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        Canvas& canvas = *placed[i]->canvas;
+        wall->Place(canvas, laid_out.panels[i].x, laid_out.panels[i].y);
+        if (canvas.Scale() != laid_out.panels[i].density)
+            canvas.SetScale(laid_out.panels[i].density);
+    }
+    if (message_up)
+        DrawMessage();
+}
+
+void WaylandState::DrawMessage()
+{
+    for (auto& view : views) {
+        if (view->canvas)
+            DrawScreenMessage(*view->canvas, ScreenMessage{message_text, message_caption, OkPrompt});
+    }
+}
+
+void WaylandState::Present()
+{
+    if (hung_up)
+        return;
+    for (auto& view : views) {
+        if (!view->buffers)
+            continue;
+        view->buffers->Changed(view->canvas->TakeDirty());
+        if (view->commit_wanted)
+            view->buffers->ChangedAll();
+        if (view->buffers->Attach(view->surface, *view->canvas, compositor_version >= 4)) {
+            wl_surface_commit(view->surface);
+            view->commit_wanted = false;
+        }
+    }
+    Flush();
+}
+
 wl_display* ConnectWayland() { return wl_display_connect(nullptr); }
 
-WaylandForm::WaylandForm(const std::string& font_file, wl_display* display)
-    : CanvasForm(font_file), state_(std::make_unique<WaylandState>())
+WaylandForm::WaylandForm(const std::string& font_file, wl_display* display, std::optional<double> scale)
+    : CanvasWallForm(font_file), state_(std::make_unique<WaylandState>())
 {
+    state_->wall = this;
+    state_->user_scale = scale;
     state_->display = display;
     struct sigaction caught {};
     caught.sa_handler = OnSignal;
@@ -367,14 +825,10 @@ WaylandForm::WaylandForm(const std::string& font_file, wl_display* display)
 WaylandForm::~WaylandForm()
 {
     State& state = *state_;
-    // The canvas owns its pixels, so nothing of it points into the buffers that go here.
-    state.DestroyBuffers();
-    if (state.toplevel)
-        xdg_toplevel_destroy(state.toplevel);
-    if (state.shell_surface)
-        xdg_surface_destroy(state.shell_surface);
-    if (state.surface)
-        wl_surface_destroy(state.surface);
+    while (!state.views.empty())
+        state.DropView(*state.views.back());
+    while (!state.outputs.empty())
+        state.ForgetOutput(*state.outputs.back());
     if (state.pointer)
         wl_pointer_destroy(state.pointer);
     if (state.keyboard)
@@ -384,6 +838,18 @@ WaylandForm::~WaylandForm()
         xkb_context_unref(state.xkb);
     if (state.seat)
         wl_seat_destroy(state.seat);
+    if (state.fractional_manager)
+        wp_fractional_scale_manager_v1_destroy(state.fractional_manager);
+    if (state.viewporter)
+        wp_viewporter_destroy(state.viewporter);
+    if (state.output_manager)
+        zxdg_output_manager_v1_destroy(state.output_manager);
+    if (state.layer_shell) {
+        if (state.layer_shell_version >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+            zwlr_layer_shell_v1_destroy(state.layer_shell);
+        else
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(state.layer_shell));
+    }
     if (state.wm_base)
         xdg_wm_base_destroy(state.wm_base);
     if (state.shm)
@@ -400,177 +866,109 @@ WaylandForm::~WaylandForm()
 void WaylandForm::Show()
 {
     State& state = *state_;
-    if (state.surface)
+    if (state.shown)
         return;
     state.registry = wl_display_get_registry(state.display);
     wl_registry_add_listener(state.registry, &registry_listener, &state);
-    // The globals, then the seat's first capabilities.
-    if (wl_display_roundtrip(state.display) < 0 || wl_display_roundtrip(state.display) < 0)
-        throw RunTimeError(ConnectionLost(state.display));
+    // The globals; then what the outputs and the seat say of themselves.
+    state.Roundtrip();
+    for (auto& output : state.outputs)
+        state.WatchOutput(*output);
+    state.Roundtrip();
+    if (state.hung_up)
+        throw ProgramEnd{ExitClean};
     if (!state.compositor || !state.shm)
         throw RunTimeError("the Wayland compositor offers no surfaces in shared memory");
-    if (!state.wm_base)
-        throw RunTimeError("the Wayland compositor offers no xdg-shell windows");
 
-    state.surface = wl_compositor_create_surface(state.compositor);
-    state.shell_surface = xdg_wm_base_get_xdg_surface(state.wm_base, state.surface);
-    xdg_surface_add_listener(state.shell_surface, &shell_surface_listener, &state);
-    state.toplevel = xdg_surface_get_toplevel(state.shell_surface);
-    xdg_toplevel_add_listener(state.toplevel, &toplevel_listener, &state);
-    xdg_toplevel_set_title(state.toplevel, "Form1");
-    xdg_toplevel_set_app_id(state.toplevel, "sorvane");
-    // Asked before the first commit, so that the first configure already carries the screen's size
-    // and nothing is ever drawn at another.
-    xdg_toplevel_set_fullscreen(state.toplevel, nullptr);
-    wl_surface_commit(state.surface);
-
-    // No buffer may be attached before the first configure.
-    while (!state.configured) {
-        Pump(100);
-        if (signalled || state.close_requested)
+    if (state.layer_shell) {
+        state.layered = true;
+        state.Settle();
+        if (state.views.empty()) {
+            std::cerr << "sorvane: the Wayland compositor has no output to cover\n";
             throw ProgramEnd{ExitClean};
+        }
+    } else if (state.wm_base) {
+        std::cerr << "sorvane: the Wayland compositor offers no layer shell: one full-screen window covers "
+                     "one output, below whatever the compositor keeps above full-screen windows\n";
+        state.MakeToplevelView();
+    } else {
+        throw RunTimeError(
+            "the Wayland compositor offers neither layer-shell surfaces nor xdg-shell windows");
     }
-    ApplyConfigure();
-    Present();
+    state.Flush();
+
+    // No buffer may be attached before a surface's first configure; the rain takes its size from
+    // every surface's, so it waits for all of them.
+    const auto all_configured = [&] {
+        return std::all_of(state.views.begin(), state.views.end(),
+                           [](const std::unique_ptr<View>& view) { return view.get()->buffers != nullptr; });
+    };
+    do {
+        state.Pump(100);
+        state.Settle();
+        if (state.Ended())
+            throw ProgramEnd{ExitClean};
+    } while (!all_configured());
+    state.shown = true;
+    state.Present();
+    if (state.layered)
+        return;
     // A compositor may grant the full-screen request only once the window is mapped, which takes a
     // buffer (sway does): the rain takes its scale from the window's size, so it waits for the
     // screen's size a little while.
+    View& toplevel = *state.views.front();
     const auto give_up = std::chrono::steady_clock::now() + FullScreenWait;
-    while (!state.fullscreen && std::chrono::steady_clock::now() < give_up) {
-        Pump(50);
-        if (signalled || state.close_requested)
+    while (!toplevel.fullscreen && std::chrono::steady_clock::now() < give_up) {
+        state.Pump(50);
+        state.Settle();
+        if (state.Ended())
             throw ProgramEnd{ExitClean};
-        ApplyConfigure();
-        Present();
+        state.Present();
     }
 }
 
 // Already full screen: see Show.
 void WaylandForm::Maximize() {}
 
-void WaylandForm::Pump(int timeout_milliseconds)
-{
-    State& state = *state_;
-    while (wl_display_prepare_read(state.display) != 0)
-        wl_display_dispatch_pending(state.display);
-    Flush(state.display);
-    pollfd watched{wl_display_get_fd(state.display), POLLIN, 0};
-    // A signal cuts the wait short (EINTR); the caller looks at the flag.
-    if (poll(&watched, 1, timeout_milliseconds) > 0)
-        wl_display_read_events(state.display);
-    else
-        wl_display_cancel_read(state.display);
-    wl_display_dispatch_pending(state.display);
-    if (wl_display_get_error(state.display))
-        throw RunTimeError(ConnectionLost(state.display));
-}
-
-void WaylandForm::ApplyConfigure()
-{
-    State& state = *state_;
-    if (!state.configure_waiting)
-        return;
-    state.configure_waiting = false;
-    state.fullscreen = state.configure_fullscreen;
-    int width = state.configure_width > 0 ? state.configure_width
-                                          : (state.buffer_width > 0 ? state.buffer_width : FallbackWidth);
-    int height = state.configure_height > 0
-                     ? state.configure_height
-                     : (state.buffer_height > 0 ? state.buffer_height : FallbackHeight);
-    if (width != state.buffer_width || height != state.buffer_height) {
-        state.MakeBuffers(width, height);
-        // What was drawn stays where it was, as far as it fits; new area gets the background.
-        canvas_.Resize(width, height);
-        if (!state.message_text.empty())
-            DrawMessage();
-    }
-    // Whatever the compositor shows after a configure comes from the canvas.
-    canvas_.MarkAllDirty();
-}
-
-void WaylandForm::Present()
-{
-    State& state = *state_;
-    std::vector<DirtyRect> dirty = canvas_.TakeDirty();
-    if (!dirty.empty()) {
-        for (State::Buffer& buffer : state.buffers)
-            AddDamage(buffer.stale, dirty);
-        AddDamage(state.unshown, dirty);
-    }
-    if (state.unshown.empty() || state.buffer_width == 0)
-        return;
-    // Both still held: what changed waits for the next frame.
-    auto free_buffer = std::find_if(std::begin(state.buffers), std::end(state.buffers),
-                                    [](const State::Buffer& buffer) { return !buffer.busy; });
-    if (free_buffer == std::end(state.buffers))
-        return;
-    State::Buffer& buffer = *free_buffer;
-    const auto* source = reinterpret_cast<const std::uint8_t*>(canvas_.Pixels());
-    const int pitch = canvas_.PitchBytes();
-    for (const DirtyRect& rect : buffer.stale) {
-        for (int y = rect.y; y < rect.y + rect.height; ++y)
-            std::memcpy(buffer.pixels + static_cast<std::size_t>(y) * state.buffer_width + rect.x,
-                        source + static_cast<std::size_t>(y) * pitch + std::size_t(rect.x) * 4,
-                        std::size_t(rect.width) * 4);
-    }
-    buffer.stale.clear();
-    wl_surface_attach(state.surface, buffer.buffer, 0, 0);
-    for (const DirtyRect& rect : state.unshown) {
-        if (state.compositor_version >= 4)
-            wl_surface_damage_buffer(state.surface, rect.x, rect.y, rect.width, rect.height);
-        else
-            wl_surface_damage(state.surface, rect.x, rect.y, rect.width, rect.height);
-    }
-    state.unshown.clear();
-    wl_surface_commit(state.surface);
-    buffer.busy = true;
-    Flush(state.display);
-}
-
 void WaylandForm::DoEvents()
 {
     State& state = *state_;
-    Present();
-    Pump(0);
-    if (signalled || state.button_pressed || state.close_requested)
+    state.Present();
+    state.Pump(0);
+    if (state.Ended())
         throw ProgramEnd{ExitClean};
-    ApplyConfigure();
-    Present();
-}
-
-void WaylandForm::DrawMessage()
-{
-    State& state = *state_;
-    DrawScreenMessage(canvas_, ScreenMessage{state.message_text, state.message_caption, OkPrompt});
+    state.Settle();
+    if (state.Ended())
+        throw ProgramEnd{ExitClean};
+    state.Present();
 }
 
 void WaylandForm::ShowMessage(const std::string& text, const std::string& caption)
 {
     State& state = *state_;
-    if (!state.configured || wl_display_get_error(state.display))
+    if (!state.shown || state.hung_up || state.views.empty() || wl_display_get_error(state.display))
         return;
+    state.message_up = true;
     state.message_text = text;
     state.message_caption = caption;
     state.button_pressed = state.enter_pressed = false;
     try {
-        DrawMessage();
-        while (!signalled && !state.button_pressed && !state.enter_pressed && !state.close_requested) {
-            Present();
-            Pump(100);
-            ApplyConfigure();
+        state.DrawMessage();
+        while (!state.Ended() && !state.enter_pressed) {
+            state.Present();
+            state.Pump(100);
+            state.Settle();
         }
     } catch (const RunTimeError&) {
         // The connection is gone, and the message with it; it has been written to stderr.
     }
-    state.message_text.clear();
+    state.message_up = false;
 }
 
 int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
                  PosixServices& services, const std::function<int(Form1&)>& program)
 {
-    WaylandForm form(font_file, display);
-    if (scale)
-        form.SetScale(*scale);
+    WaylandForm form(font_file, display, scale);
     MessageSinkScope messages(services, [&form](const std::string& text, const std::string& caption) {
         form.ShowMessage(text, caption);
     });

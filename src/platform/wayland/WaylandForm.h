@@ -1,17 +1,26 @@
 // Wayland desktop window: libwayland-client plus the software canvas. Stands in for the full-screen
-// window and its device context where there is no X server: an xdg-shell toplevel that asks to be
-// full screen, shown through two wl_shm buffers in XRGB8888 (the canvas's own pixel layout), into
-// which only what changed is copied; a buffer the compositor still holds is never written. No
-// pointer is shown over the surface. A pointer button, the compositor closing the toplevel, SIGTERM
-// or SIGINT end the program at the next event processing; keys do nothing. Messages (no images, a
-// run-time error) are drawn on the same surface as plain text with an OK prompt.
-// Limits: one buffer pixel per surface unit (a scaled output enlarges the rain); the compositor
-// picks the output; no decorations; never hosted (xscreensaver's hosting is X11 only).
-// Dependencies: libwayland-client, the xdg-shell protocol code that wayland-scanner makes at build
-// time, libxkbcommon (which key is Return), FreeType through the canvas.
+// window and its device context where there is no X server. Where the compositor offers
+// wlr-layer-shell (wlroots compositors such as sway, KDE, Hyprland) every output gets a surface of
+// its own in the overlay layer, above panels, notifications and full-screen windows, anchored to
+// all four edges with the keyboard held exclusively; the rain is laid out once over the union of
+// the outputs (xdg-output positions, else wl_output geometry) and each surface shows its part,
+// drawn at its own output's scale (wp_fractional_scale_v1 through wp_viewporter where offered,
+// else the integer scale). Outputs may come and go while it runs; when the last one goes, the
+// program ends. Elsewhere (GNOME's mutter) it falls back to one xdg-shell toplevel that asks to be
+// full screen, on the output the compositor picks, and says so on stderr.
+// Each surface is shown through two wl_shm buffers in XRGB8888 (the canvas's own pixel layout),
+// into which only what changed is copied. No pointer is shown over a surface. A pointer button,
+// the compositor closing a surface (other than for an output that goes away), the connection
+// closing (as some lockers stop their saver), SIGTERM or SIGINT end the program with exit code 0
+// at the next event processing; keys do nothing. Messages (no images, a run-time error) are drawn
+// on every surface as plain text with an OK prompt.
+// Limits: never hosted (xscreensaver's hosting is X11 only); no decorations.
+// Dependencies: libwayland-client, the protocol code that wayland-scanner makes at build time
+// (xdg-shell, xdg-output, viewporter, fractional-scale, and the layer-shell description kept in
+// protocols/), libxkbcommon (which key is Return), FreeType through the canvas.
 #pragma once
 
-#include "platform/canvas/CanvasForm.h"
+#include "platform/canvas/CanvasWall.h"
 #include "platform/posix/PosixServices.h"
 
 #include <functional>
@@ -28,11 +37,11 @@ struct WaylandState;
 // The compositor that WAYLAND_DISPLAY names (or the default socket); nullptr when none answers.
 wl_display* ConnectWayland();
 
-class WaylandForm : public CanvasForm {
+class WaylandForm : public CanvasWallForm {
   public:
     // Takes the connection over. SIGTERM and SIGINT are caught from here on, to end the program at
-    // the next event processing.
-    WaylandForm(const std::string& font_file, wl_display* display);
+    // the next event processing. scale: the user's density, which wins over the outputs'.
+    WaylandForm(const std::string& font_file, wl_display* display, std::optional<double> scale);
     ~WaylandForm() override;
     WaylandForm(const WaylandForm&) = delete;
     WaylandForm& operator=(const WaylandForm&) = delete;
@@ -41,23 +50,18 @@ class WaylandForm : public CanvasForm {
     void Maximize() override;
     void DoEvents() override;
 
-    // Draws the text over the whole window with an OK prompt and waits until a button or Return
-    // dismisses it, or a signal or the compositor ends it. Returns at once when there is no window
-    // to draw on (not shown yet, or the connection is lost).
+    // Draws the text over every surface with an OK prompt and waits until a button or Return
+    // dismisses it, or a signal, the compositor or the connection's end ends it. Returns at once
+    // when there is no surface to draw on (not shown yet, or the connection is lost).
     void ShowMessage(const std::string& text, const std::string& caption);
 
   private:
-    void Pump(int timeout_milliseconds);
-    void ApplyConfigure();
-    void Present();
-    void DrawMessage();
-
     std::unique_ptr<WaylandState> state_;
 };
 
-// Runs the program in a Wayland window on the connection (which it takes over), with the services'
-// messages shown there too, and returns the program's exit code. scale: the user's density, which
-// wins over the outputs'.
+// Runs the program on the connection (which it takes over), with the services' messages shown
+// there too, and returns the program's exit code. scale: the user's density, which wins over the
+// outputs'.
 int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
                  PosixServices& services, const std::function<int(Form1&)>& program);
 

@@ -1,0 +1,99 @@
+// A surface's pair of wl_shm buffers and what each of them lacks. The canvas keeps the picture; a
+// buffer is brought up to date from it only where it changed since that buffer was last written,
+// and never while the compositor still reads it. BufferDamage is that bookkeeping alone (no
+// Wayland), so that it can be tested by itself.
+// Dependencies: libwayland-client, Linux's memfd_create.
+#pragma once
+
+#include "platform/canvas/Canvas.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct wl_buffer;
+struct wl_shm;
+struct wl_surface;
+
+namespace sorvane {
+
+// Rectangles that changed. Past MostRects of them (a buffer the compositor held for a few frames)
+// they become their bounding box: one large copy costs less than thousands of small ones.
+class DamageList {
+  public:
+    static constexpr std::size_t MostRects = 512;
+
+    void Add(const std::vector<DirtyRect>& rects);
+    void Clear() { rects_.clear(); }
+    bool Empty() const { return rects_.empty(); }
+    const std::vector<DirtyRect>& Rects() const { return rects_; }
+
+  private:
+    std::vector<DirtyRect> rects_;
+};
+
+// What two buffers and a surface lack of the canvas.
+class BufferDamage {
+  public:
+    // Both buffers are new (or the canvas has a new size): each lacks the whole canvas.
+    void Reset(int width, int height);
+    // The canvas changed there.
+    void Changed(const std::vector<DirtyRect>& rects);
+    // Nothing changed since the last commit.
+    bool Shown() const { return unshown_.Empty(); }
+
+    struct Frame {
+        std::size_t buffer = 0;        // the buffer to write and attach
+        std::vector<DirtyRect> copy;   // what to copy into it from the canvas
+        std::vector<DirtyRect> damage; // what to tell the compositor changed
+    };
+    // The next frame to commit, on a buffer the compositor does not hold; nullopt when nothing
+    // changed or both are held, in which case the changes wait. Taking a frame counts it as done.
+    std::optional<Frame> TakeFrame(const std::array<bool, 2>& held);
+
+  private:
+    std::array<DamageList, 2> stale_;
+    DamageList unshown_;
+};
+
+// Two XRGB8888 buffers in shared memory, of one size.
+class ShmBuffers {
+  public:
+    // Makes both buffers or none: throws RunTimeError, leaving nothing behind, when the memory
+    // cannot be had. The caller keeps its old buffers until this succeeds.
+    ShmBuffers(wl_shm* shm, int width, int height);
+    ~ShmBuffers();
+    ShmBuffers(const ShmBuffers&) = delete;
+    ShmBuffers& operator=(const ShmBuffers&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The canvas changed (its TakeDirty).
+    void Changed(const std::vector<DirtyRect>& rects) { damage_.Changed(rects); }
+    // Everything is to be shown again (a configure asks for a new commit).
+    void ChangedAll() { damage_.Reset(width_, height_); }
+
+    // Brings a free buffer up to date from the canvas (of this size) and attaches it with its
+    // damage; the caller commits. False when there is nothing to show or no buffer is free.
+    bool Attach(wl_surface* surface, const Canvas& canvas, bool damage_in_buffer_pixels);
+
+  private:
+    struct Buffer {
+        wl_buffer* buffer = nullptr;
+        std::uint32_t* pixels = nullptr;
+        std::size_t bytes = 0;
+        bool held = false;
+    };
+
+    void Release();
+
+    std::array<Buffer, 2> buffers_{};
+    int width_ = 0;
+    int height_ = 0;
+    BufferDamage damage_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The saver over a desktop's panel, under two window managers that treat windows differently:
+# openbox with the tint2 panel on its top layer, and the tiling i3 with its bar (which would give
+# an ordinary window only the space beside the bar). The rain covers the whole screen, none of
+# the panel's colour is left, and a click ends it.
+# Usage: panels_e2e.sh BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+build=$1
+work=$(mktemp -d)
+CLEANUP+=("rm -rf '$work'")
+
+for program in openbox tint2 i3; do
+    command -v $program >/dev/null || { echo "SKIP: $program is not installed"; exit 0; }
+done
+
+# Panels in pure magenta, which neither the rain nor its flashes (no blue) ever draw.
+Magenta() { PixelsWhere "$1" "$2" 'r > 0.9 && g < 0.1 && b > 0.9'; }
+cat >"$work/tint2rc" <<'CONFIG'
+panel_items = C
+panel_size = 100% 40
+panel_position = bottom center horizontal
+panel_layer = top
+panel_background_id = 1
+background_color = #ff00ff 100
+border_width = 0
+time1_format = %H:%M
+CONFIG
+printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\nbar {\n    status_command true\n    position bottom\n    colors {\n        background #ff00ff\n    }\n}\n' \
+    >"$work/i3config"
+
+# Covers WM_NAME BAR_HEIGHT: the panel is up; the saver's rain then covers it, and a click ends it.
+Covers() {
+    local name=$1 bar=$2 dir pid
+    local panel=1280x${bar}+0+$((720 - bar))
+    WaitCountAbove 1000 10 ShotPixelsWhere "$work/desktop.png" "$panel" 'r > 0.9 && g < 0.1 && b > 0.9'
+    Check "$name: its panel is on screen ($COUNT magenta pixels)" [ "$COUNT" -gt 1000 ]
+    dir=$(SaverFolder "$build" samples)
+    "$dir/sorvane" 2>"$work/err" &
+    pid=$!
+    WaitGreen "$work/rain.png" 10
+    # The window manager may take a moment to carry out the full-screen state.
+    for _ in $(seq 20); do
+        Screenshot "$work/rain.png"
+        [ "$(Magenta "$work/rain.png" "$panel")" = 0 ] && break
+        sleep 0.25
+    done
+    Check "$name: the rain covers the panel ($(Magenta "$work/rain.png" "$panel") magenta pixels left, $(GreenPixels "$work/rain.png") green)" \
+        eval '[ "$(Magenta "$work/rain.png" "$panel")" = 0 ] && [ "$(GreenPixels "$work/rain.png")" -gt 1000 ]'
+    xdotool mousemove 640 360 click 1
+    TimedExit $pid
+    [ "$CODE" = running ] && kill $pid
+    Check "$name: a click ends it with exit code 0 within a second (exit $CODE after $MS ms)" \
+        eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
+}
+
+StartXvfb 1280x720 || exit 1
+StartOpenbox || exit 1
+tint2 -c "$work/tint2rc" >/dev/null 2>&1 &
+CLEANUP+=("kill $! 2>/dev/null")
+Covers "openbox with tint2" 40
+
+StartXvfb 1280x720 || exit 1
+i3 -c "$work/i3config" >"$work/i3.log" 2>&1 &
+CLEANUP+=("kill $! 2>/dev/null")
+Covers "i3 with its bar" 18
+
+Summary

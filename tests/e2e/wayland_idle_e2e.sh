@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End-to-end check of the README's swayidle line: sway (two outputs with bars) runs it from its
+# config as a user would; SIGUSR1 makes swayidle idle at once, which starts the saver (rain on both
+# outputs); the virtual pointer's motion is input, on which swayidle resumes and ends that saver
+# within a second, surfaces and all.
+# Usage: wayland_idle_e2e.sh BUILD_DIR VIRTUAL_POINTER
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+build=$1
+virtual_pointer=$2
+. "$here/wayland_lib.sh"
+
+command -v swayidle >/dev/null || { echo "SKIP: swayidle is not installed"; exit 77; }
+idle_line=$(grep -m 1 '^exec swayidle ' "$here/../../README.md")
+Check "the README has a swayidle line for sway's config" [ -n "$idle_line" ]
+
+# The saver as installed: on the PATH, by name.
+saver_folder=$(SaverFolder "$build" samples)
+CLEANUP+=("rm -rf '$saver_folder'")
+chmod -R a+rX "$saver_folder"
+PATH="$saver_folder:$PATH"
+
+StartSway "output HEADLESS-1 resolution 1280x720 position 0 0
+$BarConfig
+$idle_line" || exit 1
+AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
+PlugPointer || exit 1
+
+# Sway's exec leaves swayidle to init; it is the swayidle of this session's runtime folder.
+FindIdle() {
+    local pid
+    for pid in $(pgrep -x swayidle); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"; then
+            IDLE_PID=$pid
+            return 0
+        fi
+    done
+    return 1
+}
+Check "sway started swayidle from its config" Poll 10 FindIdle || exit 1
+CLEANUP+=("kill $IDLE_PID 2>/dev/null")
+
+# Gone PID: the process has ended (a zombie that init has yet to reap counts as ended).
+Gone() { [ ! -e "/proc/$1" ] || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+
+Check "no saver before the session is idle" [ ! -e "$runtime/sorvane.pid" ]
+kill -USR1 "$IDLE_PID"
+Check "idle: swayidle starts the saver" Poll 10 test -s "$runtime/sorvane.pid"
+saver=$(cat "$runtime/sorvane.pid")
+CLEANUP+=("kill $saver 2>/dev/null")
+Check "idle: rain on both outputs, over their bars" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
+# MovePointer: the virtual pointer moves, and has said so.
+MovePointer() {
+    local before
+    before=$(grep -c moved "$work/pointer.out")
+    kill -USR1 "$POINTER_PID"
+    Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
+}
+# EndsWithinASecond WHAT: the pointer moves; the saver must then be gone within a second.
+EndsWithinASecond() {
+    MovePointer
+    local start=${EPOCHREALTIME/./}
+    Poll 5 Gone "$saver"
+    local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
+    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
+}
+EndsWithinASecond input
+Check "input: no surface of the saver is left" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2
+
+# Idle once more: a second round starts a new saver, and ends it again.
+kill -USR1 "$IDLE_PID"
+Check "idle again: a new saver" Poll 10 eval '[ -s "$runtime/sorvane.pid" ] && [ "$(cat "$runtime/sorvane.pid")" != "$saver" ]'
+saver=$(cat "$runtime/sorvane.pid")
+CLEANUP+=("kill $saver 2>/dev/null")
+Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
+EndsWithinASecond "input again"
+
+[ -n "${WAYLAND_E2E_KEEP:-}" ] && cp "$work"/*.png "$WAYLAND_E2E_KEEP"/
+Summary

@@ -1,0 +1,241 @@
+# Shared helpers for the Wayland end-to-end scripts (sourced after lib.sh): a session of the user
+# that runs the compositor (sway refuses root, so as root that user is nobody), sway headless with
+# its outputs and a bar, input devices for its seat, screenshots of one output, pixel counts, the
+# saver started from a fresh folder, clicks, and its ending timed.
+# The scripts set build before sourcing this.
+unset DISPLAY
+
+# A background subshell that a signal ends before its exec runs the script's EXIT trap, and with it
+# the whole clean-up (compositor and folders included): only the script itself cleans up.
+trap '[ "$BASHPID" = "$$" ] && RunCleanup' EXIT
+
+as_user=()
+owner=$(id -un):$(id -gn)
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    owner=nobody:nogroup
+fi
+
+# Folders of that user's: a home for the compositor's config and screenshots, and the session's
+# runtime folder.
+work=$(mktemp -d)
+runtime=$(mktemp -d)
+CLEANUP+=("rm -rf '$work' '$runtime'")
+chown "$owner" "$work" "$runtime"
+chmod 700 "$runtime"
+
+# Runs a command as that user in the compositor's session. The session is set only once known: with
+# an empty SWAYSOCK, swaymsg would look for any sway of that user's.
+# Sanitizer settings pass through, for runs of a sanitized build.
+session=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && session+=("$name=${!name}")
+done
+AsUser() {
+    env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@"
+}
+# The same in the background; PID is then the command's own process (env and setpriv exec it).
+StartAsUser() {
+    (exec env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@") &
+    PID=$!
+}
+
+# Poll SECONDS COMMAND...: true once the command succeeds within the time (whole seconds, counted
+# from the call to the millisecond: $SECONDS could leave a one-second poll almost no time at all).
+Poll() {
+    local end=$((${EPOCHREALTIME/./} / 1000 + $1 * 1000))
+    shift
+    while [ $((${EPOCHREALTIME/./} / 1000)) -lt $end ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# WaylandSocket: the name of the compositor's socket in the runtime folder, once there is one.
+WaylandSocket() { (cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1); }
+
+# StartSway CONFIG_LINES: sway headless with that config (an output, a bar, ...); sets SWAY_PID and
+# adds the session's WAYLAND_DISPLAY and SWAYSOCK.
+StartSway() {
+    printf '%s\nxwayland disable\n' "$1" >"$work/config"
+    chmod 644 "$work/config"
+    StartAsUser env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$work/config" >"$work/sway.log" 2>&1
+    local pid=$PID socket ipc
+    SWAY_PID=$pid
+    CLEANUP+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+    for _ in $(seq 100); do
+        socket=$(WaylandSocket)
+        ipc=$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n 1)
+        if [ -n "$socket" ] && [ -n "$ipc" ]; then
+            session+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
+            WAYLAND_SOCKET_NAME=$socket
+            AsUser swaymsg -t get_version >/dev/null 2>&1 && return 0
+        fi
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "cannot start sway:" >&2
+    cat "$work/sway.log" >&2
+    return 1
+}
+
+# A bar whose background no picture of the rain holds: its pixels are easy to count.
+BarConfig='bar {
+    position top
+    colors {
+        background #ff00ff
+    }
+}'
+
+# AddOutput NAME GEOMETRY...: one more headless output, named NAME by sway, set up with the rest
+# (e.g. "resolution 1280x720 position 1280 0").
+AddOutput() {
+    local name=$1
+    shift
+    AsUser swaymsg create_output >/dev/null &&
+        Poll 5 eval "AsUser swaymsg -t get_outputs | jq -e '.[] | select(.name == \"$name\")' >/dev/null" &&
+        AsUser swaymsg output "$name" "$@" >/dev/null
+}
+
+# A headless seat has no pointer, so no client would get a button; a virtual mouse gives it one.
+# POINTER_PID is the device's program: SIGUSR1 moves it.
+PlugPointer() {
+    StartAsUser "$virtual_pointer" >"$work/pointer.out" 2>&1
+    POINTER_PID=$PID
+    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    Poll 10 grep -q ready "$work/pointer.out" && return 0
+    cat "$work/pointer.out" >&2
+    return 1
+}
+
+# Likewise a keyboard: a virtual one that stays plugged in, so that the saver has its keyboard before
+# wtype's keys come (each wtype plugs in a keyboard of its own only while it runs).
+PlugKeyboard() {
+    StartAsUser wtype -s 3600000
+    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    Poll 10 eval "AsUser swaymsg -t get_seats | grep -q '\"capabilities\": 3'"
+}
+
+# Shot FILE [OUTPUT] [-c]: a screenshot of one output (all of them when none; -c: with the pointer).
+Shot() {
+    local file=$1 output=${2:-} options=()
+    [ -n "$output" ] && options+=(-o "$output")
+    [ -n "${3:-}" ] && options+=("$3")
+    AsUser grim "${options[@]}" "$runtime/shot.png" && cp "$runtime/shot.png" "$1"
+}
+
+# Counts of pixels of a screenshot (or of an area WxH+X+Y of it), without -fx, which takes seconds
+# a screenshot: green as lib.sh's GreenPixels counts it (green above red and blue by more than 6 %),
+# bright gray (message text, a white pointer; never the rain), and the bar's magenta.
+Green() {
+    local file=$1 area=${2:-}
+    local crop=()
+    [ -n "$area" ] && crop=(-crop "$area" +repage)
+    convert "$file" "${crop[@]}" -separate \( -clone 1 -clone 0 -compose minus_src -composite \) \
+        \( -clone 1 -clone 2 -compose minus_src -composite \) -delete 0-2 -compose darken -composite \
+        -threshold 6% -format '%[fx:round(mean * w * h)]' info:
+}
+LightPixels() {
+    local file=$1 area=${2:-}
+    local crop=()
+    [ -n "$area" ] && crop=(-crop "$area" +repage)
+    convert "$file" "${crop[@]}" -separate -background white -compose darken -flatten -threshold 60% \
+        -format '%[fx:round(mean * w * h)]' info:
+}
+Magenta() {
+    convert "$1" -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' -format '%[fx:round(mean * w * h)]' info:
+}
+
+# ShotHas FILE OUTPUT LIMIT COUNTER: takes a screenshot of the output; true when the counter's figure
+# exceeds LIMIT.
+ShotHas() {
+    Shot "$1" "$2" && [ "$("$4" "$1")" -gt "$3" ]
+}
+
+# True when a screenshot with the pointer drawn in shows nothing light around the pointer, which
+# sits at (X, Y) of the output's own picture.
+NoPointerAt() {
+    Shot "$1" "$2" -c && [ "$(LightPixels "$1" 40x40+$(($3 - 10))+$(($4 - 10)))" = 0 ]
+}
+
+# StartSaver WHAT [VARIABLE=VALUE...]: the saver from a fresh folder (samples, empty, missing, bad) as
+# that user, with those variables set; sets PID and SAVER_DIR. SAVER_FOLDER_NAME, when set, names
+# the folder that holds the saver (inside a fresh one).
+StartSaver() {
+    local base
+    if [ "$1" = bad ]; then
+        base=$(SaverFolder "$build" empty)
+        printf 'BM not really an image' >"$base/SorvaneBMP/bad.bmp"
+    else
+        base=$(SaverFolder "$build" "$1")
+    fi
+    CLEANUP+=("rm -rf '$base'")
+    SAVER_DIR=$base
+    if [ -n "${SAVER_FOLDER_NAME:-}" ]; then
+        SAVER_DIR="$base/$SAVER_FOLDER_NAME"
+        mkdir -p "$SAVER_DIR"
+        mv "$base/sorvane" "$base/SorvaneBMP" "$SAVER_DIR/"
+    fi
+    chmod -R a+rX "$base"
+    StartAsUser env "${@:2}" "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
+}
+
+# Click X Y: the left button at that place of the layout of all outputs.
+Click() {
+    AsUser swaymsg seat - cursor set "${1:-100}" "${2:-100}" >/dev/null &&
+        AsUser swaymsg seat - cursor press button1 >/dev/null &&
+        AsUser swaymsg seat - cursor release button1 >/dev/null
+}
+
+# EndCheck WHAT EXPECTED: waits up to a second for the saver to end and checks its exit code.
+EndCheck() {
+    WaitExit $PID 1
+    local code=$CODE
+    [ "$code" = running ] && kill -KILL $PID && wait $PID 2>/dev/null
+    Check "$1 ends it with exit code $2 within a second (got $code)" [ "$code" = "$2" ]
+    # A sanitized build's reports, whatever else the case looks at on stderr.
+    NoSanitizerReport || { Fail "$1: a sanitizer report on stderr"; cat "$work/err" >&2; }
+}
+
+# NoSaverSurface OUTPUT...: true when every output shows the desktop again: the bar's magenta and no
+# rain (a window's anti-aliased text may hold a few greenish pixels). Sway's IPC does not list layer surfaces, so the screen itself says whether one is left.
+NoSaverSurface() {
+    local output
+    for output in "$@"; do
+        Shot "$work/after-$output.png" "$output" || return 1
+        [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(Green "$work/after-$output.png")" -lt 100 ] || return 1
+    done
+}
+
+# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar.
+ShowsRain() {
+    local output
+    for output in "$@"; do
+        Shot "$work/rain-$output.png" "$output" || return 1
+        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
+    done
+}
+
+# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
+# DIFFERING to the count of pixels that are not.
+ShotMatches() {
+    Shot "$1" "$2" || return 1
+    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
+    [ "$DIFFERING" = 0 ]
+}
+
+# MessageText: the no-images message of the saver that runs now, once it has said it on stderr.
+MessageText() {
+    Poll 10 grep -q "^Sorvane: " "$work/err" && sed -n 's/^Sorvane: //p' "$work/err"
+}
+
+# CheckMessage WHAT OUTPUT WIDTH HEIGHT SCALE: a screenshot of the output (into
+# $work/message-OUTPUT.png) is the saver's no-images message exactly as the shared layout draws it
+# on a canvas of that size at that scale ($message_picture draws it).
+CheckMessage() {
+    "$message_picture" "$3" "$4" "$5" Sorvane "[ OK ]" "$(MessageText)" "$work/expected.ppm"
+    Poll 10 ShotMatches "$work/message-$2.png" "$2" "$work/expected.ppm"
+    Check "$1: the message as the shared layout draws it at scale $5 ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
+}

@@ -1,0 +1,198 @@
+// Tests of the Wayland window's arithmetic, without a compositor: what each of the two shared-memory
+// buffers lacks and what a commit damages, where each output's part of the rain lies and at what
+// density it draws, and which scale and buffer size a surface takes.
+#include "platform/wayland/ShmBuffers.h"
+#include "platform/wayland/WallLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+bool operator==(const DirtyRect& a, const DirtyRect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+namespace {
+
+using Rects = std::vector<DirtyRect>;
+
+TEST(DamageList, KeepsRectsUpToItsLimitThenTakesTheirBoundingBox)
+{
+    DamageList list;
+    Rects added;
+    for (int i = 0; i < static_cast<int>(DamageList::MostRects); ++i)
+        added.push_back({10 + i, 20, 1, 1 + i % 7});
+    list.Add(added);
+    EXPECT_EQ(list.Rects().size(), DamageList::MostRects);
+
+    list.Add({{5, 900, 3, 4}});
+    ASSERT_EQ(list.Rects().size(), 1U);
+    const int right = 10 + static_cast<int>(DamageList::MostRects);
+    EXPECT_EQ(list.Rects()[0], (DirtyRect{5, 20, right - 5, 904 - 20}));
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+}
+
+// A frame: the buffer written, what was copied into it, what the commit damaged.
+struct Expected {
+    std::array<bool, 2> held;
+    Rects changed_before; // what the canvas changed before the frame is asked for
+    std::optional<std::size_t> buffer;
+    Rects copy;
+    Rects damage;
+};
+
+TEST(BufferDamage, EachBufferGetsWhatChangedSinceItWasLastWrittenAndEachCommitWhatChangedSinceTheLast)
+{
+    const DirtyRect whole{0, 0, 64, 32}, a{0, 0, 16, 16}, b{16, 16, 16, 16}, c{32, 0, 16, 16};
+    const std::vector<Expected> frames = {
+        // New buffers: the first takes the whole canvas.
+        {{false, false}, {}, 0, {whole}, {whole}},
+        // Nothing changed: no frame.
+        {{true, false}, {}, std::nullopt, {}, {}},
+        // The first still held: the second, which still lacks everything, takes it all.
+        {{true, false}, {a}, 1, {whole, a}, {a}},
+        // The first is free again: it lacks only what changed since it was written.
+        {{false, true}, {b}, 0, {a, b}, {b}},
+        // Both held: the change waits...
+        {{true, true}, {c}, std::nullopt, {}, {}},
+        // ...and goes with the next frame, on the buffer that lacks b and c.
+        {{true, false}, {}, 1, {b, c}, {c}},
+    };
+    BufferDamage damage;
+    damage.Reset(whole.width, whole.height);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Expected& expected = frames[i];
+        damage.Changed(expected.changed_before);
+        const std::optional<BufferDamage::Frame> frame = damage.TakeFrame(expected.held);
+        ASSERT_EQ(frame.has_value(), expected.buffer.has_value()) << "frame " << i;
+        if (!frame)
+            continue;
+        EXPECT_EQ(frame->buffer, *expected.buffer) << "frame " << i;
+        EXPECT_EQ(frame->copy, expected.copy) << "frame " << i;
+        EXPECT_EQ(frame->damage, expected.damage) << "frame " << i;
+    }
+    EXPECT_TRUE(damage.Shown());
+}
+
+TEST(BufferDamage, NewBuffersAtANewSizeLackTheWholeCanvas)
+{
+    BufferDamage damage;
+    damage.Reset(64, 32);
+    ASSERT_TRUE(damage.TakeFrame({false, false}));
+    damage.Changed({{0, 0, 16, 16}});
+    damage.Reset(100, 50);
+    const auto frame = damage.TakeFrame({false, false});
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->copy, (Rects{{0, 0, 100, 50}}));
+    EXPECT_EQ(frame->damage, (Rects{{0, 0, 100, 50}}));
+}
+
+TEST(PickSurfaceScale, AFractionalScaleWinsAndTakesAViewport)
+{
+    struct Case {
+        std::uint32_t fractional_120;
+        int integer_scale;
+        double buffer_scale;
+        int set_buffer_scale;
+        bool viewport;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 1, 1.0, 1, false},
+             {0, 2, 2.0, 2, false},
+             {0, 0, 1.0, 1, false}, // not told yet
+             {180, 2, 1.5, 1, true},
+             {120, 2, 1.0, 1, true},
+             {150, 1, 1.25, 1, true},
+         }) {
+        const SurfaceScale scale = PickSurfaceScale(c.fractional_120, c.integer_scale);
+        EXPECT_DOUBLE_EQ(scale.buffer_scale, c.buffer_scale) << c.fractional_120 << " " << c.integer_scale;
+        EXPECT_EQ(scale.integer_scale, c.set_buffer_scale) << c.fractional_120 << " " << c.integer_scale;
+        EXPECT_EQ(scale.viewport, c.viewport) << c.fractional_120 << " " << c.integer_scale;
+    }
+}
+
+TEST(BufferSize, IsTheSurfaceTimesItsScaleRoundedToTheNearest)
+{
+    EXPECT_EQ(BufferSize(1280, 720, PickSurfaceScale(0, 2)), std::make_pair(2560, 1440));
+    EXPECT_EQ(BufferSize(1707, 960, PickSurfaceScale(180, 2)), std::make_pair(2561, 1440));
+    EXPECT_EQ(BufferSize(1365, 768, PickSurfaceScale(150, 1)), std::make_pair(1706, 960));
+    EXPECT_EQ(BufferSize(1280, 720, PickSurfaceScale(0, 1)), std::make_pair(1280, 720));
+}
+
+struct WallCase {
+    const char* what;
+    std::vector<OutputArea> outputs;
+    std::optional<double> user_scale;
+    int width, height;
+    std::vector<WallPanel> panels;
+};
+
+TEST(LayOutWall, TheRainCoversTheUnionOfTheOutputsEachAtItsOwnDensity)
+{
+    const std::vector<WallCase> cases = {
+        {"one output", {{0, 0, 1280, 720, 1.0}}, std::nullopt, 1280, 720, {{0, 0, 1.0}}},
+        {"two side by side",
+         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 1.0}},
+         std::nullopt,
+         2560,
+         720,
+         {{0, 0, 1.0}, {1280, 0, 1.0}}},
+        {"sizes differ: a gap below the smaller",
+         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1920, 1080, 1.0}},
+         std::nullopt,
+         3200,
+         1080,
+         {{0, 0, 1.0}, {1280, 0, 1.0}}},
+        {"one left of and above the origin",
+         {{0, 0, 1280, 720, 1.0}, {-1024, -200, 1024, 768, 1.0}},
+         std::nullopt,
+         2304,
+         920,
+         {{1024, 200, 1.0}, {0, 0, 1.0}}},
+        {"a 1x and a 2x output: logical sizes, each its own density",
+         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 2.0}},
+         std::nullopt,
+         2560,
+         720,
+         {{0, 0, 1.0}, {1280, 0, 2.0}}},
+        {"fractional", {{0, 0, 1707, 960, 1.5}}, std::nullopt, 1707, 960, {{0, 0, 1.5}}},
+        {"-scale 2 on a desktop that sets no density",
+         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 1.0}},
+         2.0,
+         1280,
+         360,
+         {{0, 0, 2.0}, {640, 0, 2.0}}},
+        {"-scale 3 with a 1x and a 2x output: the densest at 3, the outputs still meet",
+         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 2.0}},
+         3.0,
+         1706,
+         480,
+         {{0, 0, 1.5}, {853, 0, 3.0}}},
+        {"-scale 1 on a 2x output: one buffer pixel a rain pixel",
+         {{0, 0, 1280, 720, 2.0}},
+         1.0,
+         2560,
+         1440,
+         {{0, 0, 1.0}}},
+    };
+    for (const WallCase& c : cases) {
+        const Wall wall = LayOutWall(c.outputs, c.user_scale);
+        EXPECT_EQ(wall.width, c.width) << c.what;
+        EXPECT_EQ(wall.height, c.height) << c.what;
+        ASSERT_EQ(wall.panels.size(), c.panels.size()) << c.what;
+        for (std::size_t i = 0; i < c.panels.size(); ++i) {
+            EXPECT_EQ(wall.panels[i].x, c.panels[i].x) << c.what << ", output " << i;
+            EXPECT_EQ(wall.panels[i].y, c.panels[i].y) << c.what << ", output " << i;
+            EXPECT_DOUBLE_EQ(wall.panels[i].density, c.panels[i].density) << c.what << ", output " << i;
+        }
+    }
+    EXPECT_EQ(LayOutWall({}, std::nullopt).panels.size(), 0U);
+}
+
+} // namespace
+} // namespace sorvane
