@@ -2,7 +2,8 @@
 // prints its handle in decimal, starts the saver with "/p HANDLE", closes the window once
 // STOP_FILE exists (or after a minute at most) and reports whether the saver then ended, and
 // with which exit code. Exits 0 when the saver ended within 5 s of the close, 1 when it did not.
-// Usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE
+// Words after STOP_FILE are added to the saver's command line, as a user's shortcut might.
+// Usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE [WORD...]
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -43,8 +44,8 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 int main(int argc, char** argv)
 {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE\n");
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: preview_host SAVER X Y WIDTH HEIGHT STOP_FILE [WORD...]\n");
         return 2;
     }
     int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::string command = std::string("\"") + argv[1] + "\" /p " + std::to_string(handle);
+    for (int i = 7; i < argc; ++i)
+        command += std::string(" ") + argv[i];
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -2,9 +2,10 @@
 # End-to-end run of the Windows screen saver under Wine on a private Xvfb display: the download
 # (zip contents, the manifest in the .scr), the back-end checks, the full-screen rain ended by a
 # click, the settings message, the no-images and run-time error boxes, and the preview inside a
-# host window: rain, or the message drawn in it with no box, and the installer (silent install,
-# the installed copy raining, silent uninstall). Prints PASS/FAIL per scenario and
-# "N passed, M failed".
+# host window: rain, or the message drawn in it with no box; a bad -scale as a usage error; the
+# installer (silent install, the installed copy raining, silent uninstall); the rain at 96, 144
+# and 192 dpi (LogPixels) and with -scale, measured on screenshots. Prints PASS/FAIL per scenario
+# and "N passed, M failed".
 # Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
 # Needs: wine (64-bit), Xvfb, xdotool, ImageMagick (import, convert), x11-utils, icoutils (wrestool),
 # nsis (makensis), file.
@@ -53,7 +54,8 @@ StartInBackground() {
     CLEANUP=("kill $PID 2>/dev/null" "${CLEANUP[@]}")
 }
 
-# A copy of the saver beside a SorvaneBMP folder with the samples, none, or one broken image.
+# A copy of the saver beside a SorvaneBMP folder with the samples, none, one broken image, or one
+# image of a single gray (gray: see the density scenarios).
 SaverCopy() {
     local dir
     dir=$(mktemp -d "$work/saver.XXXXXX")
@@ -62,6 +64,7 @@ SaverCopy() {
     case $1 in
     samples) cp "$build_dir"/SorvaneBMP/*.bmp "$dir/SorvaneBMP/" ;;
     broken) printf 'BM not really an image' >"$dir/SorvaneBMP/broken.bmp" ;;
+    gray) convert -size 32x32 xc:'rgb(127,127,127)' -type TrueColor "BMP3:$dir/SorvaneBMP/gray.bmp" ;;
     esac
     echo "$dir/sorvane.scr"
 }
@@ -105,12 +108,16 @@ timeout 180 wineboot -i >"$work/wineboot.log" 2>&1
 timeout 60 wineserver -w
 echo "prefix ready after $((SECONDS - started)) s"
 
-# Back-end checks on the live desktop.
-if output=$(timeout 120 wine "$checks" 2>&1); then
-    Pass "checks: $(echo "$output" | tr -d '\r' | grep -iE 'font|GDI' | tr '\n' ';')"
-else
-    Fail "checks: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
-fi
+# RunChecks DPI: the back-end checks on the live desktop, set to that dpi.
+RunChecks() {
+    local output
+    if output=$(timeout 120 wine "$checks" --dpi "$1" 2>&1); then
+        Pass "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep -iE 'desktop|font|GDI|message' | tr '\n' ';')"
+    else
+        Fail "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
+    fi
+}
+RunChecks 96
 
 # Full screen: rain appears (over 5000 clearly green pixels: a few hundred characters), a click
 # ends it.
@@ -159,14 +166,33 @@ BoxThenReturn configure 0 "$work/configure.log" wine "$saver" /c
 BoxThenReturn no-images 2 "$work/empty.log" wine "$(SaverCopy empty)" /s
 BoxThenReturn run-time-error 1 "$work/broken.log" wine "$(SaverCopy broken)" /s
 
+# A bad -scale (as a user might put in a shortcut) is a usage error: there is no console, so it is
+# the program's message, in a box, and the exit code is 1. The box's text is not readable from
+# X; the error output carries the same words.
+unclear=""
+for bad in 0 -1 abc 9; do
+    BoxThenReturn "usage: -scale $bad" 1 "$work/usage.log" wine "$saver" /s -scale "$bad"
+    grep -qF "\"$bad\" is not a scale: -scale takes a number from 0.5 to 4" "$work/usage.log" ||
+        unclear+=" $bad: $(tr -d '\r' <"$work/usage.log" | head -c 200)"
+done
+if [[ -z $unclear ]]; then
+    Pass "usage: each bad -scale named with what the option takes"
+else
+    Fail "usage: unclear messages:$unclear"
+fi
+
 # The preview host's 320 x 240 window at (200, 150).
 left=200 top=150 width=320 height=240
 area=${width}x${height}+${left}+${top}
 
-# StartPreview SAVER LOG: the host with the saver in it; sets PID and STOP (the file that closes it).
+# StartPreview SAVER LOG [WORD...]: the host with the saver in it, the words added to the saver's
+# command line; sets PID and STOP (the file that closes it).
 StartPreview() {
+    local saver_path=$1 log=$2
+    shift 2
     STOP=$work/stop.$RANDOM
-    StartInBackground "$2" wine "$host" "$(WindowsPath "$1")" $left $top $width $height "$(WindowsPath "$STOP")"
+    StartInBackground "$log" wine "$host" "$(WindowsPath "$saver_path")" $left $top $width $height \
+        "$(WindowsPath "$STOP")" "$@"
 }
 
 # EndPreview NAME EXPECTED_CODE: closes the host; the saver must end with the code. A failure
@@ -201,12 +227,12 @@ if EndPreview preview 0; then
     fi
 fi
 
-# PreviewMessage NAME IMAGES EXPECTED_CODE: a preview whose saver cannot rain draws its message
-# as text in the host's window, opens no box, and ends with the host with the code.
+# PreviewMessage NAME IMAGES EXPECTED_CODE [WORD...]: a preview whose saver cannot rain draws its
+# message as text in the host's window, opens no box, and ends with the host with the code.
 PreviewMessage() {
     local name=$1 shot=$work/$1.png lit=0 green boxes
     LOG=$work/$name.log
-    StartPreview "$(SaverCopy "$2")" "$LOG"
+    StartPreview "$(SaverCopy "$2")" "$LOG" "${@:4}"
     # Text, not rain: over 300 lit pixels (a few dozen letters).
     WaitCountAbove 300 30 ShotLitPixels "$shot" "$area"
     lit=$COUNT
@@ -224,6 +250,7 @@ PreviewMessage() {
 
 PreviewMessage preview-no-images empty 2
 PreviewMessage preview-run-time-error broken 1
+PreviewMessage preview-usage-error samples 1 -scale abc
 
 # --- The installer: built by cpack -G NSIS beside the zip, run silently in this prefix. It puts
 # the saver and its samples into the system folder, makes it the current screen saver (not with
@@ -346,6 +373,135 @@ else
     cp "$work/installed.png" /tmp/wine-installed.png 2>/dev/null
 fi
 
+# --- Density, last, as it changes the display and the dpi: the rain is laid out on a logical
+# screen of (physical / s) pixels and drawn s times as large, s being the monitor's dpi / 96 or
+# -scale. The same rain on desktops of 960 x 540 at 96 dpi, 1440 x 810 at 144 and 1920 x 1080 at
+# 192 must then be the same picture, 1.5 and 2 times as large. The rain is random, so the
+# pictures are compared by what the rule fixes, on the union of screenshots: the tallest glyph,
+# the first lit column and row, and where the rightmost column of glyphs starts.
+#
+# The image is 32 x 32 of one gray, 127: every glyph then has the same size (6 points: 8 pixels
+# at 96 dpi, 12 at 144, 16 at 192, no rounding in between) and the same colour, the columns and
+# rows are 30 logical pixels apart, so that no two glyphs touch, and the depth push (0.94 logical
+# pixels per column from the middle) moves column 1 to x = 16 and column 31 to x = 944 (column 0
+# is off the screen). Were the push left in physical pixels while the column spacing and the
+# glyphs grew, those two would land 14 pixels off at 192 dpi and 7 at 144; were the layout not
+# logical, the rain would fill a corner or run off the screen.
+gray_saver=$(SaverCopy gray)
+# Columns 1 to 31 and rows 1 to 17 show on the logical 960 x 540 screen.
+ShownColumns=31
+ShownRows=17
+
+# Runs MASK x|y: the lit runs of a black and white picture along x (its columns of glyphs) or y
+# (its rows): "COUNT FIRST LAST", where the first and the last run start. Gaps narrower than
+# 10 logical pixels (a 96th of the width) are inside a column or row: the glyphs seen so far in
+# it need not cover all of it.
+Runs() {
+    local width geometry
+    width=$(identify -format %w "$1")
+    if [[ $2 == x ]]; then geometry="${width}x1!"; else geometry="1x$(identify -format %h "$1")!"; fi
+    convert "$1" -scale "$geometry" -threshold 0 -depth 8 txt:- |
+        awk -F'[,:]' -v axis="$2" -v gap="$((width / 96))" 'NR > 1 && /#FFFFFF/ {
+            pos = axis == "x" ? $1 : $2
+            if (count == 0 || pos - end > gap) { ++count; if (count == 1) first = pos; last = pos }
+            end = pos }
+            END { print count + 0, first, last }'
+}
+
+CURRENT_SIZE=""
+# UseDesktop WxH DPI: a display of that size (a new Xvfb when the size changes) with Wine's
+# LogPixels at the dpi; Wine reads it when its server starts, so the server is let go first.
+UseDesktop() {
+    local size=$1 dpi=$2
+    timeout 60 wineserver -w
+    if [[ $size != "$CURRENT_SIZE" ]]; then
+        [[ -n $CURRENT_SIZE ]] && kill "$XVFB_PID" 2>/dev/null
+        StartXvfb "$size" || return 1
+        CURRENT_SIZE=$size
+    fi
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    timeout 60 wineserver -w
+}
+
+# RainAt NAME WxH DPI [WORD...]: the gray rain full screen on that desktop (with the words added
+# to "/s"), ended with a click. Screenshots are taken until their union of lit pixels (green at a
+# quarter of full brightness or more) shows every column and row that fits on the screen (a
+# column may stay empty for seconds), or 40 of them; a shot taken during a colour flash, over a
+# third lit, is left out. Sets MEASURED="TALLEST LEFT TOP LAST": the tallest lit shape's height,
+# the first lit column and row, where the last column of glyphs starts; and SHAPES, how many.
+# False, after a FAIL, when the columns and rows on the screen are not those of the layout.
+RainAt() {
+    local name=$1 size=$2 dpi=$3 union=$work/$1-union.png shot=$work/$1-shot.png
+    local mask=$work/$1-mask.png fraction columns=(0) rows=(0) shots=0
+    shift 3
+    MEASURED="" SHAPES=0
+    if ! UseDesktop "$size" "$dpi"; then
+        Fail "$name: no $size display"
+        return 1
+    fi
+    StartInBackground "$work/$name.log" wine "$gray_saver" /s "$@"
+    local pid=$PID
+    WaitCountAbove 100 30 ShotWineGreen "$shot"
+    convert "$shot" -channel G -separate +channel -threshold 100% "$union" # all black
+    # Twelve shots at least: each cell's glyphs, one over the other, then reach the font's full
+    # height, which 8 shots at 96 dpi sometimes missed by a pixel.
+    while ((shots < 40 && (shots < 12 || columns[0] < ShownColumns || rows[0] < ShownRows))); do
+        Screenshot "$shot"
+        ((++shots))
+        convert "$shot" -channel G -separate +channel -threshold 25% "$mask"
+        fraction=$(convert "$mask" -format '%[fx:mean]' info:)
+        awk -v f="$fraction" 'BEGIN { exit !(f < 0.33) }' || continue
+        convert "$union" "$mask" -compose Lighten -composite "$union"
+        read -ra columns <<<"$(Runs "$union" x)"
+        read -ra rows <<<"$(Runs "$union" y)"
+    done
+    cp "$shot" "/tmp/wine-$name.png" 2>/dev/null
+    xdotool mousemove 100 100 click 1
+    WaitExit "$pid" 5
+    local shapes
+    shapes=$(convert "$union" -define connected-components:verbose=true -connected-components 8 null: |
+        awk 'NR > 1 && $NF ~ /255/ { split($2, size, /[x+]/); print size[2] }')
+    SHAPES=$(wc -l <<<"$shapes")
+    MEASURED="$(sort -n <<<"$shapes" | tail -n 1) ${columns[1]:-} ${rows[1]:-} ${columns[2]:-}"
+    echo "$name: $shots shots, ${columns[0]} columns, ${rows[0]} rows, $SHAPES lit shapes; tallest, left, top, last column: $MEASURED"
+    if [[ $CODE != 0 ]]; then
+        Fail "$name: exit code $CODE after the click"
+        return 1
+    fi
+    if ((columns[0] != ShownColumns || rows[0] != ShownRows)); then
+        Fail "$name: ${columns[0]} columns and ${rows[0]} rows of glyphs after $shots shots, not $ShownColumns and $ShownRows: not the logical screen's layout (or a rain too sparse); tallest, left, top, last column $MEASURED"
+        return 1
+    fi
+}
+
+# ScaledBy NAME FACTOR: NAME's measures (MEASURED) are FACTOR times the 96-dpi ones (BASE), each
+# within 2 pixels: the glyphs' outlines and bearings differ by a pixel between sizes.
+ScaledBy() {
+    local name=$1 factor=$2 verdict
+    verdict=$(awk -v base="$BASE" -v seen="$MEASURED" -v f="$factor" 'BEGIN {
+        split("tallest left top last", what, " "); split(base, b, " "); split(seen, s, " ")
+        for (i = 1; i <= 4; ++i) {
+            want = b[i] * f; d = s[i] - want
+            if (s[i] == "" || d > 2 || d < -2) out = out " " what[i] " " s[i] " (want " want ")"
+        }
+        print out }')
+    if [[ -n $MEASURED && -z $verdict ]]; then
+        Pass "$name: tallest glyph, first column, first row and last column $MEASURED: $factor x the 96-dpi $BASE"
+    else
+        Fail "$name: not $factor x the 96-dpi picture ($BASE):${verdict:- nothing measured}"
+    fi
+}
+
+if RainAt density-96 960x540 96; then
+    BASE=$MEASURED
+    Pass "density-96: the rain at 96 dpi on 960 x 540: tallest glyph, first column, first row, last column $BASE"
+    RainAt density-192-scale-1 960x540 192 -scale 1 && ScaledBy "density: -scale 1 wins over 192 dpi" 1
+    RainAt density-144 1440x810 144 && ScaledBy "density-144: 1440 x 810 at 144 dpi" 1.5
+    RainAt density-192 1920x1080 192 && ScaledBy "density-192: 1920 x 1080 at 192 dpi" 2
+    RunChecks 192
+    RainAt density-96-scale-2 1920x1080 96 -scale 2 && ScaledBy "density: -scale 2 wins over 96 dpi" 2
+fi
+
 cp "$work/show.png" /tmp/wine-shot.png 2>/dev/null
-echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png"
+echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png, /tmp/wine-installed.png, /tmp/wine-density-*.png"
 Summary

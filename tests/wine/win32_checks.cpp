@@ -1,10 +1,13 @@
 // Checks of the Win32 back end on a live desktop (run under Wine by run_wine_tests.sh): paths,
-// the directory search, the clock text, font heights, the window's device context and events,
-// messages drawn in a preview, and failures reported rather than swallowed. Prints one line per
-// failed check and exits non-zero when any failed.
+// the directory search, the clock text, the command line, font heights, the density (the
+// desktop's dpi as the windows' scale, positions, fonts and messages drawn at it), the window's
+// device context and events, messages drawn in a preview, and failures reported rather than
+// swallowed. Prints one line per failed check and exits non-zero when any failed.
+// Usage: win32_checks [--dpi N]   (N: the dpi the desktop is set to; default 96)
 #include "app/Main.h"
 #include "common/ClockText.h"
 #include "common/Ending.h"
+#include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
@@ -14,7 +17,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +33,8 @@ namespace {
 int failures = 0;
 
 constexpr float Twips = sorvane::TwipsPerPixel;
+// The scale the desktop is set to (--dpi / 96).
+double desktop_scale = 1.0;
 
 HWND WindowOf(const sorvane::Win32Form& form) { return reinterpret_cast<HWND>(form.Window()); }
 
@@ -115,11 +124,171 @@ void CheckClockAndFonts()
         int dpi;
         int height;
     };
-    const FontCase fonts[] = {
-        {6.75f, 96, -9}, {4.015625f, 96, -5}, {8.0f, 96, -11}, {6.75f, 120, -11}, {6.75f, 144, -14}};
+    const FontCase fonts[] = {{6.75f, 96, -9},   {4.015625f, 96, -5}, {8.0f, 96, -11},
+                              {6.75f, 120, -11}, {6.75f, 144, -14},   {6.75f, 192, -18},
+                              {8.0f, 192, -21},  {6.0f, 144, -12},    {8.0f, 48, -5}};
     for (const auto& font : fonts)
         Check(sorvane::FontHeightForPoints(font.points, font.dpi) == font.height,
               "font height for " + std::to_string(font.points) + " points at " + std::to_string(font.dpi));
+}
+
+void CheckCommandLine()
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+        std::string switches;
+        double scale; // 0: none
+        bool usage_error;
+    };
+    const Case cases[] = {
+        {"", {}, "", 0, false},
+        {"/s", {"/s"}, "/s", 0, false},
+        {"  /p   1234 ", {"/p", "1234"}, "/p 1234", 0, false},
+        {"/p:1234 -scale 2", {"/p:1234", "-scale", "2"}, "/p:1234", 2, false},
+        {"-scale 1.5 /p 99", {"-scale", "1.5", "/p", "99"}, "/p 99", 1.5, false},
+        {"/S /Scale 3", {"/S", "/Scale", "3"}, "/S", 3, false},
+        {"--SCALE \"0.5\" /c", {"--SCALE", "0.5", "/c"}, "/c", 0.5, false},
+        {"/s -scale 4 -scale 1", {"/s", "-scale", "4", "-scale", "1"}, "/s", 1, false},
+        {"\"a b\"\"c\" \"\"", {"a bc", ""}, "a bc ", 0, false},
+        {"/s -scale 0", {"/s", "-scale", "0"}, "/s", 0, true},
+        {"/s -scale -1", {"/s", "-scale", "-1"}, "/s", 0, true},
+        {"/s -scale abc", {"/s", "-scale", "abc"}, "/s", 0, true},
+        {"/s -scale 9", {"/s", "-scale", "9"}, "/s", 0, true},
+        {"/s -scale", {"/s", "-scale"}, "/s", 0, true},
+        {"-scales 2", {"-scales", "2"}, "-scales 2", 0, false},
+    };
+    for (const Case& item : cases) {
+        Check(sorvane::SplitCommandLine(item.line) == item.words,
+              std::string("words of [") + item.line + "]");
+        sorvane::SaverCommandLine line = sorvane::ReadSaverCommandLine(item.line);
+        Check(line.switches == item.switches,
+              std::string("switches of [") + item.line + "]: " + line.switches);
+        Check(line.scale.scale.value_or(0) == item.scale && line.scale.error.empty() != item.usage_error,
+              std::string("scale of [") + item.line + "]: " + line.scale.error);
+    }
+    Check(sorvane::ReadSaverCommandLine("/s -scale abc").scale.error ==
+              "\"abc\" is not a scale: -scale takes a number from 0.5 to 4 (the display's density over 96 "
+              "dpi), as in -scale 2",
+          "a bad scale says what the option takes");
+    Check(sorvane::ParseSwitches(sorvane::ReadSaverCommandLine("-scale 2 /p 1234").switches).mode ==
+              sorvane::SaverMode::Preview,
+          "a preview with the scale before its switch");
+}
+
+void CheckDensityRounding()
+{
+    struct Case {
+        int value;
+        double scale;
+        int logical;  // LogicalFromPhysical(value, scale)
+        int physical; // PhysicalFromLogical(value, scale)
+    };
+    const Case cases[] = {
+        {1920, 1.0, 1920, 1920}, {1920, 2.0, 960, 3840}, {1080, 1.5, 720, 1620}, {1441, 1.5, 961, 2162},
+        {3, 2.0, 2, 6},          {5, 1.5, 3, 8},         {7, 1.5, 5, 10},        {-3, 1.5, -2, -4},
+        {-20, 2.0, -10, -40},    {1000, 0.5, 2000, 500}, {1001, 0.5, 2002, 500},
+    };
+    for (const Case& item : cases) {
+        const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
+        Check(sorvane::LogicalFromPhysical(item.value, item.scale) == item.logical,
+              "logical pixels of " + what);
+        Check(sorvane::PhysicalFromLogical(item.value, item.scale) == item.physical,
+              "physical pixels of " + what);
+    }
+    Check(sorvane::PhysicalFromLogical(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
+}
+
+// The desktop's dpi reaches the windows: the primary monitor's for the full screen, the host's
+// monitor's for a preview.
+void CheckDesktopScale(HINSTANCE instance)
+{
+    HDC screen = GetDC(nullptr);
+    const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("desktop: %d dpi (LOGPIXELSY), monitor scale %g\n", system_dpi, sorvane::MonitorScale(0));
+    Check(sorvane::MonitorScale(0) == desktop_scale,
+          "the primary monitor's scale is the desktop's: " + std::to_string(sorvane::MonitorScale(0)));
+    {
+        sorvane::Win32Form form;
+        Check(form.Scale() == desktop_scale, "the full screen takes the primary monitor's scale");
+    }
+    {
+        sorvane::Win32Form form;
+        form.SetScale(1.25);
+        Check(form.Scale() == 1.25, "a scale given wins over the monitor's");
+    }
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
+                                  nullptr, instance, nullptr);
+    {
+        sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(parent));
+        Check(form.Scale() == desktop_scale, "a preview takes the scale of its host's monitor");
+    }
+    DestroyWindow(parent);
+}
+
+struct LitBox {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1; // right and bottom exclusive
+    int Height() const { return bottom - top; }
+};
+
+LitBox FindColour(HDC dc, int width, int height, COLORREF colour)
+{
+    LitBox box;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) == colour) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// At scale s the window is a logical screen of 1/s its pixels, and a glyph drawn at a logical
+// place lands at s times it, s times as tall.
+void CheckScaledDrawing()
+{
+    const COLORREF green = sorvane::Rgb(0, 255, 0);
+    int height_at_1 = 0;
+    for (double scale : {1.0, 1.5, 2.0}) {
+        const std::string at = " at scale " + std::to_string(scale);
+        sorvane::Win32Form form;
+        form.SetScale(scale);
+        form.Show();
+        form.Maximize();
+        form.DoEvents();
+        HWND window = WindowOf(form);
+        RECT area{};
+        GetClientRect(window, &area);
+        Check(form.Width() == static_cast<float>(sorvane::LogicalFromPhysical(area.right, scale)) * Twips &&
+                  form.Height() ==
+                      static_cast<float>(sorvane::LogicalFromPhysical(area.bottom, scale)) * Twips,
+              "the size in twips is the logical screen's" + at);
+
+        HDC dc = GetDC(window);
+        form.SetFontSize(8.0f);
+        LOGFONTA font{};
+        GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
+        Check(font.lfHeight == sorvane::FontHeightForPoints(8.0f, 96 * scale),
+              "8 points are drawn at 96 x scale dpi" + at + ": " + std::to_string(font.lfHeight));
+        form.SetForeColor(green);
+        form.TextOutA(11, 7, "|");
+        const LitBox box = FindColour(dc, 80, 80, green);
+        ReleaseDC(window, dc);
+        const int x = sorvane::PhysicalFromLogical(11, scale);
+        const int y = sorvane::PhysicalFromLogical(7, scale);
+        // The bar starts a pixel or two into its cell; it never starts before it.
+        Check(box.left >= x && box.left <= x + 3 && box.top >= y && box.top <= y + 4,
+              "the glyph lands at the place times the scale" + at + ": " + std::to_string(box.left) + "," +
+                  std::to_string(box.top));
+        if (scale == 1.0)
+            height_at_1 = box.Height();
+        Check(std::abs(box.Height() - scale * height_at_1) <= 2,
+              "the glyph is scale times as tall" + at + ": " + std::to_string(box.Height()) + " against " +
+                  std::to_string(height_at_1));
+    }
 }
 
 bool EndsAfter(sorvane::Win32Form& form, UINT message, WPARAM wparam = 0)
@@ -151,8 +320,15 @@ void CheckFullScreenForm()
     HWND window = WindowOf(form);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    Check(form.Width() == static_cast<float>(GetSystemMetrics(SM_CXVIRTUALSCREEN)) * Twips, "width covers the virtual screen");
-    Check(form.Height() == static_cast<float>(GetSystemMetrics(SM_CYVIRTUALSCREEN)) * Twips, "height covers the virtual screen");
+    const double scale = form.Scale();
+    Check(form.Width() ==
+              static_cast<float>(sorvane::LogicalFromPhysical(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
+                  Twips,
+          "width covers the virtual screen");
+    Check(form.Height() ==
+              static_cast<float>(sorvane::LogicalFromPhysical(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
+                  Twips,
+          "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
     Check((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)), "a popup without border");
@@ -220,7 +396,9 @@ void CheckPreviewForm(HINSTANCE instance)
     form.Maximize();
     Check(GetParent(WindowOf(form)) == parent && (GetWindowLongA(WindowOf(form), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
-    Check(form.Width() == 200 * Twips && form.Height() == 150 * Twips, "the preview fills the host");
+    Check(form.Width() == static_cast<float>(sorvane::LogicalFromPhysical(200, form.Scale())) * Twips &&
+              form.Height() == static_cast<float>(sorvane::LogicalFromPhysical(150, form.Scale())) * Twips,
+          "the preview fills the host");
     HDC dc = GetDC(WindowOf(form));
     const COLORREF green = sorvane::Rgb(0, 255, 0);
     form.SetForeColor(green);
@@ -245,6 +423,7 @@ struct PreviewLook {
     int lit_pixels = 0;
     int lit_rows = 0;
     int right_margin_lit = 0;
+    LitBox lit;
 };
 PreviewLook look;
 
@@ -260,6 +439,10 @@ void CALLBACK LookAndClose(HWND host, UINT, UINT_PTR timer, DWORD)
             if (GetPixel(dc, x, y) != 0) {
                 ++in_row;
                 look.right_margin_lit += x >= area.right - 2 ? 1 : 0;
+                look.lit.left = std::min(look.lit.left, x);
+                look.lit.top = std::min(look.lit.top, y);
+                look.lit.right = std::max(look.lit.right, x + 1);
+                look.lit.bottom = std::max(look.lit.bottom, y + 1);
             }
         }
         look.lit_pixels += in_row;
@@ -269,21 +452,46 @@ void CALLBACK LookAndClose(HWND host, UINT, UINT_PTR timer, DWORD)
     DestroyWindow(host);
 }
 
-void CheckPreviewMessage(HINSTANCE instance)
+// Shows text in a preview of a host of the size, and looks at it once it is up.
+PreviewLook LookAtPreviewMessage(HINSTANCE instance, const char* text, int width, int height, double scale)
 {
-    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 160, 120, nullptr,
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, width, height, nullptr,
                                 nullptr, instance, nullptr);
     sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(host));
+    form.SetScale(scale);
     form.Show();
-    look = {WindowOf(form)};
+    look = {};
+    look.preview = WindowOf(form);
     SetTimer(host, 1, 500, LookAndClose);
-    form.ShowTextUntilEnd("No images found, please create folder C:\\Windows\\System32\\SorvaneBMP and "
-                          "place at least one image");
+    form.ShowTextUntilEnd(text);
     Check(!IsWindow(host), "the message stays up until the host goes away");
-    Check(look.lit_pixels > 100, "the message is drawn in the preview: " + std::to_string(look.lit_pixels));
+    return look;
+}
+
+void CheckPreviewMessage(HINSTANCE instance)
+{
+    const PreviewLook wrapped =
+        LookAtPreviewMessage(instance,
+                             "No images found, please create folder C:\\Windows\\System32\\SorvaneBMP and "
+                             "place at least one image",
+                             160, 120, 1.0);
+    Check(wrapped.lit_pixels > 100,
+          "the message is drawn in the preview: " + std::to_string(wrapped.lit_pixels));
     // One line of the GUI font is about 13 pixels high; the text needs several at this width.
-    Check(look.lit_rows > 30, "the message wraps over several lines: " + std::to_string(look.lit_rows));
-    Check(look.right_margin_lit == 0, "the message keeps off the right edge");
+    Check(wrapped.lit_rows > 30, "the message wraps over several lines: " + std::to_string(wrapped.lit_rows));
+    Check(wrapped.right_margin_lit == 0, "the message keeps off the right edge");
+
+    // One line, at the standard size and twice it: twice as tall and wide, twice as far in.
+    const LitBox one = LookAtPreviewMessage(instance, "Sorvane", 300, 100, 1.0).lit;
+    const LitBox two = LookAtPreviewMessage(instance, "Sorvane", 300, 100, 2.0).lit;
+    std::printf("preview message \"Sorvane\": %dx%d at (%d, %d) at scale 1, %dx%d at (%d, %d) at scale 2\n",
+                one.right - one.left, one.Height(), one.left, one.top, two.right - two.left, two.Height(),
+                two.left, two.top);
+    Check(one.Height() > 5 && std::abs(two.Height() - 2 * one.Height()) <= 2 &&
+              std::abs((two.right - two.left) - 2 * (one.right - one.left)) <= 4,
+          "the message's text is twice the size at scale 2");
+    Check(two.left >= 2 * one.left - 1 && two.top >= 2 * one.top - 1,
+          "the margin is twice as wide at scale 2");
 }
 
 // Reports what a preview would draw, so that no box opens (a box would hold the checks up).
@@ -362,12 +570,22 @@ void CheckOutOfGdiObjects()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--dpi") == 0) {
+        desktop_scale = std::atof(argv[2]) / 96.0;
+    } else if (argc != 1) {
+        std::printf("usage: win32_checks [--dpi N]\n");
+        return 2;
+    }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     CheckPaths();
     CheckSearch();
     CheckClockAndFonts();
+    CheckCommandLine();
+    CheckDensityRounding();
+    CheckDesktopScale(instance);
+    CheckScaledDrawing();
     CheckFullScreenForm();
     CheckEndings();
     CheckPreviewForm(instance);

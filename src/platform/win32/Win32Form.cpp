@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -20,10 +22,14 @@ constexpr const char* FullScreenClass = "SorvaneRain";
 constexpr const char* PreviewClass = "SorvaneRainPreview";
 constexpr const char* FormCaption = "Form1";
 
-// A message in the preview: light gray on black in the system's GUI font, kept a few pixels
-// off the edges.
+// A message in the preview: light gray on black in the system's GUI font, kept a few (logical)
+// pixels off the edges.
 constexpr COLORREF MessageColour = Rgb(192, 192, 192);
 constexpr int MessageMargin = 4;
+
+// The density the rain's sizes are meant for: scale 1.
+constexpr double StandardDpi = 96.0;
+
 // While a message is up, how often to look whether the host window still exists: nothing is
 // sent to this process when another process's window goes away.
 constexpr DWORD HostPollMilliseconds = 100;
@@ -77,9 +83,54 @@ HBRUSH CreateBrushOrThrow(Colour colour)
     return brush;
 }
 
+// GetDpiForMonitor came with Windows 8.1 (shcore.dll); the .scr still starts where it is missing.
+UINT MonitorDpi(HWND window)
+{
+    using GetDpiForMonitorCall = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    constexpr int EffectiveDpi = 0; // MDT_EFFECTIVE_DPI: the one the user's scaling setting gives
+    // From the system folder only: a shcore.dll beside the .scr must not be loaded in its place.
+    static HMODULE shcore = LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    static auto get_dpi_for_monitor = shcore ? reinterpret_cast<GetDpiForMonitorCall>(reinterpret_cast<void*>(
+                                                   GetProcAddress(shcore, "GetDpiForMonitor")))
+                                             : nullptr;
+    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    UINT dpi_x = 0;
+    UINT dpi_y = 0;
+    if (get_dpi_for_monitor && get_dpi_for_monitor(monitor, EffectiveDpi, &dpi_x, &dpi_y) == S_OK &&
+        dpi_y > 0)
+        return dpi_y;
+    // Before Windows 8.1 every monitor has the system's dpi.
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : static_cast<UINT>(StandardDpi);
+}
+
 } // namespace
 
-int FontHeightForPoints(float points, int dpi)
+int LogicalFromPhysical(int physical, double scale)
+{
+    if (scale == 1.0)
+        return physical;
+    return static_cast<int>(std::lround(physical / scale));
+}
+
+int PhysicalFromLogical(int logical, double scale)
+{
+    if (scale == 1.0)
+        return logical;
+    // Bright pixels of wide images send positions far off screen; keep them ints.
+    return static_cast<int>(std::clamp(std::nearbyint(logical * scale), double{INT_MIN}, double{INT_MAX}));
+}
+
+double MonitorScale(std::uintptr_t window)
+{
+    return MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi;
+}
+
+int FontHeightForPoints(float points, double dpi)
 {
     constexpr double PointsPerInch = 72.0;
     return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / PointsPerInch));
@@ -95,6 +146,7 @@ class Win32Form::Impl {
 
     // Separate from the constructor so that a failure half-way is undone by the destructor.
     void Create(HWND parent);
+    void SetScale(double scale);
     RECT PreviewArea() const;
     void PlaceOverArea();
     void SetFontSize(float points);
@@ -106,12 +158,14 @@ class Win32Form::Impl {
     HWND window_ = nullptr;
     HWND parent_ = nullptr; // the preview host; null when full screen
     HDC dc_ = nullptr;      // the window's own DC, kept for the run
+    double scale_ = 1.0;
 
   private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void PaintBackground(HDC dc);
     void PaintMessage(HDC dc);
+    HFONT MessageFont();
 
     HINSTANCE instance_ = GetModuleHandleA(nullptr);
     const char* class_name_ = nullptr; // set once the class is registered
@@ -120,6 +174,7 @@ class Win32Form::Impl {
     HBRUSH back_brush_ = nullptr;
     std::map<int, HFONT> fonts_; // by height in pixels
     int font_height_ = 0;
+    HFONT message_font_ = nullptr;
     bool end_requested_ = false;
     bool showing_message_ = false; // message_ is shown in place of the rain
     std::string message_;
@@ -128,6 +183,7 @@ class Win32Form::Impl {
 void Win32Form::Impl::Create(HWND parent)
 {
     parent_ = parent;
+    scale_ = MonitorScale(reinterpret_cast<std::uintptr_t>(parent));
     overlay_ = parent && RunsOnWine() && !OwnedByThisProcess(parent);
     const char* class_name = parent ? PreviewClass : FullScreenClass;
     if (!parent)
@@ -185,6 +241,8 @@ Win32Form::Impl::~Impl()
     }
     for (auto& [height, font] : fonts_)
         DeleteObject(font);
+    if (message_font_)
+        DeleteObject(message_font_);
     if (back_brush_)
         DeleteObject(back_brush_);
     if (class_name_)
@@ -219,7 +277,7 @@ void Win32Form::Impl::PlaceOverArea()
 
 void Win32Form::Impl::SetFontSize(float points)
 {
-    int height = FontHeightForPoints(points, GetDeviceCaps(dc_, LOGPIXELSY));
+    int height = FontHeightForPoints(points, StandardDpi * scale_);
     if (height == font_height_)
         return;
     auto found = fonts_.find(height);
@@ -234,6 +292,17 @@ void Win32Form::Impl::SetFontSize(float points)
     }
     SelectObject(dc_, found->second);
     font_height_ = height;
+}
+
+void Win32Form::Impl::SetScale(double scale)
+{
+    scale_ = scale;
+    // Fonts are kept by their height in pixels, which stays right; the size in force does not.
+    font_height_ = 0;
+    SetFontSize(InitialFontPoints);
+    if (message_font_)
+        DeleteObject(message_font_); // selected only while a message is painted
+    message_font_ = nullptr;
 }
 
 void Win32Form::Impl::SetBackColor(Colour colour)
@@ -286,16 +355,33 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     PaintBackground(dc);
     RECT area{};
     GetClientRect(window_, &area);
-    InflateRect(&area, -MessageMargin, -MessageMargin);
+    const int margin = PhysicalFromLogical(MessageMargin, scale_);
+    InflateRect(&area, -margin, -margin);
     // The DC is the rain's own (CS_OWNDC): leave its font, colours and mode as they were.
     int saved = SaveDC(dc);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SelectObject(dc, MessageFont());
     ::SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, MessageColour);
     // Broken between words; DT_EDITCONTROL also breaks a word wider than the window (a long path).
     DrawTextA(dc, message_.c_str(), static_cast<int>(message_.size()), &area,
               DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     RestoreDC(dc, saved);
+}
+
+HFONT Win32Form::Impl::MessageFont()
+{
+    // The stock GUI font's face at a size of our own: the stock font's height follows the system
+    // dpi on some systems and stays at 96 dpi on others, and neither is the window's scale.
+    HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    if (!message_font_) {
+        LOGFONTA face{};
+        if (GetObjectA(stock, sizeof face, &face) != sizeof face)
+            return static_cast<HFONT>(stock);
+        face.lfHeight = FontHeightForPoints(MessagePoints, StandardDpi * scale_);
+        face.lfWidth = 0;
+        message_font_ = CreateFontIndirectA(&face);
+    }
+    return message_font_ ? message_font_ : static_cast<HFONT>(stock);
 }
 
 LRESULT CALLBACK Win32Form::Impl::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -363,6 +449,10 @@ Win32Form::~Win32Form() = default;
 
 std::uintptr_t Win32Form::Window() const { return reinterpret_cast<std::uintptr_t>(impl_->window_); }
 
+double Win32Form::Scale() const { return impl_->scale_; }
+
+void Win32Form::SetScale(double scale) { impl_->SetScale(scale); }
+
 void Win32Form::ShowTextUntilEnd(const std::string& text) { impl_->ShowTextUntilEnd(text); }
 
 void Win32Form::Show()
@@ -379,14 +469,14 @@ float Win32Form::Width() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>((area.right - area.left) * TwipsPerPixel);
+    return static_cast<float>(LogicalFromPhysical(area.right - area.left, impl_->scale_) * TwipsPerPixel);
 }
 
 float Win32Form::Height() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>((area.bottom - area.top) * TwipsPerPixel);
+    return static_cast<float>(LogicalFromPhysical(area.bottom - area.top, impl_->scale_) * TwipsPerPixel);
 }
 
 void Win32Form::SetForeColor(Colour colour) { SetTextColor(impl_->dc_, colour); }
@@ -403,7 +493,9 @@ bool Win32Form::SetBkMode(int mode)
 
 bool Win32Form::TextOutA(int x, int y, std::string_view text)
 {
-    return ::TextOutA(impl_->dc_, x, y, text.data(), static_cast<int>(text.size())) != FALSE;
+    const double scale = impl_->scale_;
+    return ::TextOutA(impl_->dc_, PhysicalFromLogical(x, scale), PhysicalFromLogical(y, scale), text.data(),
+                      static_cast<int>(text.size())) != FALSE;
 }
 
 void Win32Form::DoEvents()

@@ -1,10 +1,11 @@
 // Win32 back end of the screen window. Stands in for nothing: this is the real thing, a GDI
 // window drawn straight through its own device context (no back buffer), either full screen
 // over every monitor or as a child filling a preview host's window. Limits: one window per
-// process, ANSI text only. Under Wine, which shows nothing a process draws into a child of
-// another process's window, the preview is instead an owned popup laid over the host's client
-// area. Dependencies: user32, gdi32, both kept inside the .cpp: window handles cross this header
-// as numbers.
+// process, ANSI text only, one density for the whole window (the primary monitor's, or the
+// preview host's monitor's), read once when the window opens. Under Wine, which shows nothing a
+// process draws into a child of another process's window, the preview is instead an owned popup
+// laid over the host's client area. Dependencies: user32, gdi32, shcore where the system has it
+// (loaded at run time), all kept inside the .cpp: window handles cross this header as numbers.
 #pragma once
 
 #include "platform/platform.h"
@@ -19,17 +20,34 @@ namespace sorvane {
 inline constexpr const char* RainFontFace = "Small Fonts";
 inline constexpr float InitialFontPoints = 6.75f;
 
+// Density: the rain lays itself out on a logical screen of 96-dpi pixels, the window's pixels
+// divided by the scale (the monitor's dpi / 96, or the user's -scale), and every position and
+// font size it draws is multiplied by the scale. A 200 % monitor thus shows the 96-dpi picture at
+// twice the size, sharp, as the system would show a program that knows nothing of density, only
+// without the blur.
+
+// A length in the window's pixels as logical pixels: to the nearest whole one.
+int LogicalFromPhysical(int physical, double scale);
+// A logical position in the window's pixels: to the nearest, ties to even.
+int PhysicalFromLogical(int logical, double scale);
+// The monitor's dpi over 96 for the monitor that shows window (an HWND), or for the primary
+// monitor when window is 0.
+double MonitorScale(std::uintptr_t window);
+
 // The font height for a size in points on a device of dpi dots per inch: negative, so that it
 // asks for the character height rather than the cell height.
-int FontHeightForPoints(float points, int dpi);
+int FontHeightForPoints(float points, double dpi);
+
+// The preview's messages: the size of the system's GUI font at 96 dpi.
+inline constexpr float MessagePoints = 8.0f;
 
 class Win32Form : public Form1 {
   public:
     // The full-screen saver window: top-most, borderless, no task-bar entry, no cursor, ended by
-    // any mouse button.
+    // any mouse button. Its scale is the primary monitor's.
     Win32Form();
     // The preview: fills the client area of the host window parent (an HWND), deaf to input,
-    // ended when the host goes away.
+    // ended when the host goes away. Its scale is that of the monitor the host is on.
     explicit Win32Form(std::uintptr_t parent);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
@@ -37,10 +55,13 @@ class Win32Form : public Form1 {
 
     // The window's HWND; 0 once it is destroyed.
     std::uintptr_t Window() const;
+    double Scale() const;
+    // Another scale than the monitor's (the user's -scale), before anything is drawn.
+    void SetScale(double scale);
 
-    // Shows text in place of the rain, light gray on black and wrapped to the window's width,
-    // and keeps it there until the run is over: the host went away, or the window was closed or
-    // destroyed. For a preview, which must open no message box.
+    // Shows text in place of the rain, light gray on black in the GUI font at the window's scale,
+    // wrapped to the window's width, and keeps it there until the run is over: the host went
+    // away, or the window was closed or destroyed. For a preview, which must open no message box.
     void ShowTextUntilEnd(const std::string& text);
 
     void Show() override;

@@ -1,7 +1,9 @@
-// The Windows screen saver's entry point: reads the switches the system starts it with and runs
-// the rain full screen, in a preview host's window, or answers the settings call.
+// The Windows screen saver's entry point: reads the switches the system starts it with (and a
+// user's -scale) and runs the rain full screen, in a preview host's window, or answers the
+// settings call.
 #include "app/Main.h"
 #include "common/Ending.h"
+#include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
@@ -11,6 +13,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -26,16 +29,26 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         std::unique_ptr<sorvane::Win32Form>& form)
 {
     using sorvane::SaverMode;
-    sorvane::Switches switches = sorvane::ParseSwitches(command_line);
+    const sorvane::SaverCommandLine line = sorvane::ReadSaverCommandLine(command_line);
+    const sorvane::Switches switches = sorvane::ParseSwitches(line.switches);
+    // A usage error has no console to go to: it is the program's message, where its other
+    // messages go (a box, or the text in a preview), and ends it as a run-time error does.
+    const std::string& usage_error = line.scale.error;
+    auto report_usage_error = [&] {
+        services.ReportRunTimeError(usage_error);
+        return sorvane::ExitRunTimeError;
+    };
     switch (switches.mode) {
     case SaverMode::Configure:
         services.SetOwnerWindow(WindowOrZero(switches.window));
+        if (!usage_error.empty())
+            return report_usage_error();
         services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
         return sorvane::ExitClean;
     case SaverMode::Preview: {
         std::uintptr_t parent = WindowOrZero(switches.window);
-        if (!parent)
-            return sorvane::ExitClean; // the host is gone already
+        if (!parent) // the host is gone already: the error output is all there is
+            return usage_error.empty() ? sorvane::ExitClean : report_usage_error();
         // The settings dialog starts a preview every time it opens: a box there would greet the
         // user each time. Messages are drawn into the preview and stay until the host ends it;
         // with no preview window yet, there is only the error output.
@@ -44,10 +57,19 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
                 form->ShowTextUntilEnd(text);
         });
         form = std::make_unique<sorvane::Win32Form>(parent);
+        if (line.scale.scale)
+            form->SetScale(*line.scale.scale);
+        if (!usage_error.empty())
+            return report_usage_error();
         break;
     }
     case SaverMode::Show:
+        // No rain window behind the box: nothing is going to rain.
+        if (!usage_error.empty())
+            return report_usage_error();
         form = std::make_unique<sorvane::Win32Form>();
+        if (line.scale.scale)
+            form->SetScale(*line.scale.scale);
         services.SetOwnerWindow(form->Window());
         break;
     }
@@ -56,8 +78,8 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
 
 } // namespace
 
-// The font sizes in points are meant for the screen's real pixels and dpi: the executable's
-// manifest declares it aware of every monitor's dpi.
+// The executable's manifest declares it aware of every monitor's dpi, so that it works in the
+// screen's real pixels: the form then draws the rain at the monitor's scale itself, sharp.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
 {
     sorvane::Win32Services services;
