@@ -181,8 +181,8 @@ void CheckDensityRounding()
     struct Case {
         int value;
         double scale;
-        int logical;  // LogicalFromPhysical(value, scale)
-        int physical; // PhysicalFromLogical(value, scale)
+        int logical;  // LogicalPixels(value, scale)
+        int physical; // PhysicalPixels(value, scale)
     };
     const Case cases[] = {
         {1920, 1.0, 1920, 1920}, {1920, 2.0, 960, 3840}, {1080, 1.5, 720, 1620}, {1441, 1.5, 961, 2162},
@@ -191,12 +191,12 @@ void CheckDensityRounding()
     };
     for (const Case& item : cases) {
         const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
-        Check(sorvane::LogicalFromPhysical(item.value, item.scale) == item.logical,
+        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical,
               "logical pixels of " + what);
-        Check(sorvane::PhysicalFromLogical(item.value, item.scale) == item.physical,
+        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical,
               "physical pixels of " + what);
     }
-    Check(sorvane::PhysicalFromLogical(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
+    Check(sorvane::PhysicalPixels(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
 }
 
 // The desktop's dpi reaches the windows: the primary monitor's for the full screen, the host's
@@ -262,9 +262,9 @@ void CheckScaledDrawing()
         HWND window = WindowOf(form);
         RECT area{};
         GetClientRect(window, &area);
-        Check(form.Width() == static_cast<float>(sorvane::LogicalFromPhysical(area.right, scale)) * Twips &&
+        Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(area.right, scale)) * Twips &&
                   form.Height() ==
-                      static_cast<float>(sorvane::LogicalFromPhysical(area.bottom, scale)) * Twips,
+                      static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
@@ -277,8 +277,8 @@ void CheckScaledDrawing()
         form.TextOutA(11, 7, "|");
         const LitBox box = FindColour(dc, 80, 80, green);
         ReleaseDC(window, dc);
-        const int x = sorvane::PhysicalFromLogical(11, scale);
-        const int y = sorvane::PhysicalFromLogical(7, scale);
+        const int x = sorvane::PhysicalPixels(11, scale);
+        const int y = sorvane::PhysicalPixels(7, scale);
         // The bar starts a pixel or two into its cell; it never starts before it.
         Check(box.left >= x && box.left <= x + 3 && box.top >= y && box.top <= y + 4,
               "the glyph lands at the place times the scale" + at + ": " + std::to_string(box.left) + "," +
@@ -322,11 +322,11 @@ void CheckFullScreenForm()
 
     const double scale = form.Scale();
     Check(form.Width() ==
-              static_cast<float>(sorvane::LogicalFromPhysical(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
                   Twips,
           "width covers the virtual screen");
     Check(form.Height() ==
-              static_cast<float>(sorvane::LogicalFromPhysical(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
                   Twips,
           "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
@@ -396,8 +396,8 @@ void CheckPreviewForm(HINSTANCE instance)
     form.Maximize();
     Check(GetParent(WindowOf(form)) == parent && (GetWindowLongA(WindowOf(form), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
-    Check(form.Width() == static_cast<float>(sorvane::LogicalFromPhysical(200, form.Scale())) * Twips &&
-              form.Height() == static_cast<float>(sorvane::LogicalFromPhysical(150, form.Scale())) * Twips,
+    Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(200, form.Scale())) * Twips &&
+              form.Height() == static_cast<float>(sorvane::LogicalPixels(150, form.Scale())) * Twips,
           "the preview fills the host");
     HDC dc = GetDC(WindowOf(form));
     const COLORREF green = sorvane::Rgb(0, 255, 0);

@@ -2,10 +2,8 @@
 // background modes, TextOutA) and its size in twips, for every back end that has no GDI. A
 // back end derives from it and adds only what its platform does: show the window, show what
 // changed, and turn the platform's events into the program's endings.
-//
-// Density: the rain lays itself out on a logical screen of 96-dpi pixels, the canvas's pixels
-// divided by the display's scale, and every position and font size it draws is multiplied by the
-// scale on the canvas. A 2x screen thus shows the standard picture at twice the size, sharp.
+// The canvas's scale is the display's density (see LogicalPixels in platform.h): the rain is laid
+// out on logical pixels, and every position and font size is drawn times the scale.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
@@ -15,12 +13,6 @@
 #include <string_view>
 
 namespace sorvane {
-
-// A length in the canvas's pixels as logical pixels: to the nearest whole one, as a display that
-// scales a program's window does.
-int LogicalPixels(int physical, double scale);
-// A logical position on the canvas: to the nearest pixel, ties to even.
-int PhysicalPixels(int logical, double scale);
 
 class CanvasForm : public Form1 {
   public:

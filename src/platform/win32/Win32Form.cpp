@@ -110,21 +110,6 @@ UINT MonitorDpi(HWND window)
 
 } // namespace
 
-int LogicalFromPhysical(int physical, double scale)
-{
-    if (scale == 1.0)
-        return physical;
-    return static_cast<int>(std::lround(physical / scale));
-}
-
-int PhysicalFromLogical(int logical, double scale)
-{
-    if (scale == 1.0)
-        return logical;
-    // Bright pixels of wide images send positions far off screen; keep them ints.
-    return static_cast<int>(std::clamp(std::nearbyint(logical * scale), double{INT_MIN}, double{INT_MAX}));
-}
-
 double MonitorScale(std::uintptr_t window)
 {
     return MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi;
@@ -355,7 +340,7 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     PaintBackground(dc);
     RECT area{};
     GetClientRect(window_, &area);
-    const int margin = PhysicalFromLogical(MessageMargin, scale_);
+    const int margin = PhysicalPixels(MessageMargin, scale_);
     InflateRect(&area, -margin, -margin);
     // The DC is the rain's own (CS_OWNDC): leave its font, colours and mode as they were.
     int saved = SaveDC(dc);
@@ -469,14 +454,14 @@ float Win32Form::Width() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalFromPhysical(area.right - area.left, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(LogicalPixels(area.right - area.left, impl_->scale_) * TwipsPerPixel);
 }
 
 float Win32Form::Height() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalFromPhysical(area.bottom - area.top, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(LogicalPixels(area.bottom - area.top, impl_->scale_) * TwipsPerPixel);
 }
 
 void Win32Form::SetForeColor(Colour colour) { SetTextColor(impl_->dc_, colour); }
@@ -494,7 +479,7 @@ bool Win32Form::SetBkMode(int mode)
 bool Win32Form::TextOutA(int x, int y, std::string_view text)
 {
     const double scale = impl_->scale_;
-    return ::TextOutA(impl_->dc_, PhysicalFromLogical(x, scale), PhysicalFromLogical(y, scale), text.data(),
+    return ::TextOutA(impl_->dc_, PhysicalPixels(x, scale), PhysicalPixels(y, scale), text.data(),
                       static_cast<int>(text.size())) != FALSE;
 }
 

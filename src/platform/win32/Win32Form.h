@@ -26,10 +26,6 @@ inline constexpr float InitialFontPoints = 6.75f;
 // twice the size, sharp, as the system would show a program that knows nothing of density, only
 // without the blur.
 
-// A length in the window's pixels as logical pixels: to the nearest whole one.
-int LogicalFromPhysical(int physical, double scale);
-// A logical position in the window's pixels: to the nearest, ties to even.
-int PhysicalFromLogical(int logical, double scale);
 // The monitor's dpi over 96 for the monitor that shows window (an HWND), or for the primary
 // monitor when window is 0.
 double MonitorScale(std::uintptr_t window);
