@@ -7,6 +7,7 @@
 
 #include "common/Ending.h"
 #include "platform/canvas/MessageText.h"
+#include "platform/posix/EndingSignals.h"
 #include "platform/wayland/ShmBuffers.h"
 #include "platform/wayland/WallLayout.h"
 
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <poll.h>
@@ -56,9 +56,6 @@ constexpr std::uint32_t CompositorVersion = 6;
 constexpr std::uint32_t CompositorVersion = 4;
 #endif
 
-volatile std::sig_atomic_t signalled = 0;
-
-void OnSignal(int) { signalled = 1; }
 
 } // namespace
 
@@ -160,10 +157,9 @@ struct WaylandState {
     std::string message_text;
     std::string message_caption;
 
-    struct sigaction saved_term {};
-    struct sigaction saved_int {};
+    EndingSignals signals;
 
-    bool Ended() const { return signalled || button_pressed || hung_up || dismissed; }
+    bool Ended() const { return EndingSignals::Received() || button_pressed || hung_up || dismissed; }
 
     Output* OutputOf(const wl_output* output)
     {
@@ -815,11 +811,6 @@ WaylandForm::WaylandForm(const std::string& font_file, wl_display* display, std:
     state_->wall = this;
     state_->user_scale = scale;
     state_->display = display;
-    struct sigaction caught {};
-    caught.sa_handler = OnSignal;
-    sigemptyset(&caught.sa_mask);
-    sigaction(SIGTERM, &caught, &state_->saved_term);
-    sigaction(SIGINT, &caught, &state_->saved_int);
 }
 
 WaylandForm::~WaylandForm()
@@ -859,8 +850,6 @@ WaylandForm::~WaylandForm()
     if (state.registry)
         wl_registry_destroy(state.registry);
     wl_display_disconnect(state.display);
-    sigaction(SIGTERM, &state.saved_term, nullptr);
-    sigaction(SIGINT, &state.saved_int, nullptr);
 }
 
 void WaylandForm::Show()
