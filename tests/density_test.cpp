@@ -1,6 +1,6 @@
 // The display's density: the user's "-scale S" and the X11 desktop's Xft.dpi.
 #include "app/Main.h"
-#include "platform/sdl/Density.h"
+#include "platform/x11/Density.h"
 
 #include <gtest/gtest.h>
 

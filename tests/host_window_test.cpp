@@ -1,6 +1,6 @@
 // Which window the Linux saver is asked to draw into: the id's forms, and how the command line
 // and XSCREENSAVER_WINDOW combine.
-#include "platform/sdl/HostWindow.h"
+#include "platform/x11/HostWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -112,7 +112,8 @@ xdotool click 1
 EndsClean "rain under openbox, a click" 0
 
 # SIGTERM while the saver is still starting (opening its window, asking for full screen, loading
-# its first image) ends it as quickly; a signal that comes before SDL is ready kills it outright.
+# its first image) ends it as quickly; a signal that comes before its window is made (which is when
+# it starts to catch them) kills it outright.
 for delay in 0.02 0.1 0.2 0.4; do
     SAVER_DIR=$(SaverFolder "$build" samples)
     "$SAVER_DIR/sorvane" 2>"$work/err" &

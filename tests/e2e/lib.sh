@@ -95,7 +95,7 @@ CONFIG
             export DISPLAY=":$(head -n 1 "$dir/display")"
             xrandr --addmode DUMMY1 800x600 && xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0 || return 1
             # The driver reports the second output connected only once the outputs are probed
-            # again, which plain xrandr does; until then SDL (which asks without probing) sees one.
+            # again, which plain xrandr does; until then a client that asks without probing sees one.
             xrandr >/dev/null
             return
         fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The saver on two monitors: an X server (Xorg with its dummy video driver) whose screen is two
-# 800 x 600 monitors side by side, as RandR tells SDL. Run on its own, the saver covers both with
+# 800 x 600 monitors side by side, as RandR tells clients. Run on its own, the saver covers both with
 # one rain, without a window manager and under openbox; a message box stays on one monitor.
-# Xvfb cannot show SDL two monitors (it has one RandR output, and its Xinerama screens overlap).
+# Xvfb has one RandR output, and its Xinerama screens overlap: two real monitors need Xorg.
 # Usage: monitors_e2e.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"

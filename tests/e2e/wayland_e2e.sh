@@ -74,7 +74,7 @@ kill -INT $PID
 EndCheck "SIGINT" 0
 
 # A DISPLAY where no X server answers (a session's stale variable): Wayland all the same, through
-# the saver's own layer surfaces, not a window that SDL opens on the compositor by itself.
+# the saver's own layer surfaces, not a window that some other library opens on the compositor.
 StartSaver samples DISPLAY=:7913 WAYLAND_DEBUG=1
 Check "with a dead DISPLAY it still rains on Wayland" Poll 20 ShotHas "$work/dead-display.png" "" 1000 Green
 Check "with a dead DISPLAY the saver's own layer surface shows it" grep -q "zwlr_layer_shell_v1@[0-9]*.get_layer_surface" "$work/err"

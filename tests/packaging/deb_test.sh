@@ -56,7 +56,7 @@ for path in /usr/bin/sorvane-tool /usr/share/man/man6/sorvane.6.gz /usr/share/ma
 done
 dpkg-deb -f "$deb" Depends >"$work/depends"
 Check "it depends on the font and the libraries it links ($(cat "$work/depends"))" \
-    grep -q "fonts-dejavu-core.*libsdl2-2.0-0\|libsdl2-2.0-0.*fonts-dejavu-core" "$work/depends"
+    grep -q "fonts-dejavu-core.*libx11-6.*libxext6.*libxrandr2" "$work/depends"
 
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 Check "lintian reports no error and no warning ($(grep -c '^E:' "$work/lintian") errors, $(grep -c '^W:' "$work/lintian") warnings)" \

@@ -56,7 +56,6 @@ constexpr std::uint32_t CompositorVersion = 6;
 constexpr std::uint32_t CompositorVersion = 4;
 #endif
 
-
 } // namespace
 
 // One wl_output the compositor offers.

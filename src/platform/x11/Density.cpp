@@ -1,4 +1,4 @@
-#include "platform/sdl/Density.h"
+#include "platform/x11/Density.h"
 
 #include "platform/platform.h"
 

@@ -5,11 +5,13 @@
 #include "platform/posix/CommandLine.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/posix/PosixServices.h"
-#include "platform/sdl/HostWatch.h"
-#include "platform/sdl/HostWindow.h"
-#include "platform/sdl/SdlForm.h"
 #include "platform/wayland/WaylandForm.h"
+#include "platform/x11/Displays.h"
+#include "platform/x11/HostWatch.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11Form.h"
 
+#include <X11/Xlib.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -27,28 +29,32 @@ struct Options {
     bool root = false;              // -root with no window named: the root window of the display
 };
 
-enum class DisplayKind { X11, Wayland, None };
+enum class DisplayKind { X11, Wayland, NoDisplay };
 
 struct PickedDisplay {
-    DisplayKind kind = DisplayKind::None;
+    DisplayKind kind = DisplayKind::NoDisplay;
+    Display* x11 = nullptr;        // the connection, for X11
     wl_display* wayland = nullptr; // the connection, for Wayland
     std::string why_none;
 };
 
 // The X server that DISPLAY names where one answers; otherwise a Wayland compositor, where one
 // answers; otherwise none. A host's window is an X11 window, so hosted there is no second choice.
+// The connection made here is the only one the saver makes to its display.
 PickedDisplay PickDisplay(const Options& options)
 {
-    if (sorvane::StartX11(options.host_window))
-        return {DisplayKind::X11, nullptr, ""};
+    // A host's window is watched from before the connection (see HostWatch.h).
+    sorvane::WatchHostWindow(options.host_window);
+    if (Display* x11 = sorvane::OpenX11Display())
+        return {DisplayKind::X11, x11, nullptr, ""};
     const char* name = std::getenv("DISPLAY");
     const std::string no_x = name && *name ? "no X server answers at DISPLAY " + std::string(name)
                                            : std::string("DISPLAY is not set");
     if (options.host_window || options.root)
-        return {DisplayKind::None, nullptr, "cannot open the display: " + no_x};
+        return {DisplayKind::NoDisplay, nullptr, nullptr, "cannot open the display: " + no_x};
     if (wl_display* wayland = sorvane::ConnectWayland())
-        return {DisplayKind::Wayland, wayland, ""};
-    return {DisplayKind::None, nullptr,
+        return {DisplayKind::Wayland, nullptr, wayland, ""};
+    return {DisplayKind::NoDisplay, nullptr, nullptr,
             "cannot open a display: " + no_x + " and no Wayland compositor answers"};
 }
 
@@ -62,13 +68,11 @@ int RunIn(sorvane::Form1& form, PosixServices& services, const Options& options)
     return sorvane::RunProgram(form, services, options.image_folder);
 }
 
-int RunOnX11(PosixServices& services, const std::string& font_file, Options options)
+int RunOnX11(Display* display, PosixServices& services, const std::string& font_file, Options options)
 {
-    if (options.root && !(options.host_window = sorvane::FindRootWindow())) {
-        services.ReportRunTimeError("cannot open the display to find its root window");
-        return sorvane::ExitRunTimeError;
-    }
-    sorvane::SdlForm form(font_file, options.host_window, options.scale);
+    if (options.root && !options.host_window)
+        options.host_window = DefaultRootWindow(display);
+    sorvane::X11Form form(display, font_file, options.host_window, options.scale);
     sorvane::MessageSinkScope messages(
         services,
         [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
@@ -116,22 +120,26 @@ int main(int argc, char** argv)
     });
     try {
         PickedDisplay display = PickDisplay(*options);
-        switch (display.kind) {
-        case DisplayKind::X11:
-            return RunOnX11(services, font_file.get(), *options);
-        case DisplayKind::Wayland: {
-            std::string font;
+        // The font, or the connection closed before the failure to find one goes on.
+        const auto font_or_close = [&font_file, &display] {
             try {
-                font = font_file.get();
+                return font_file.get();
             } catch (...) {
-                wl_display_disconnect(display.wayland);
+                if (display.x11)
+                    XCloseDisplay(display.x11);
+                if (display.wayland)
+                    wl_display_disconnect(display.wayland);
                 throw;
             }
+        };
+        switch (display.kind) {
+        case DisplayKind::X11:
+            return RunOnX11(display.x11, services, font_or_close(), *options);
+        case DisplayKind::Wayland:
             return sorvane::RunOnWayland(
-                display.wayland, font, options->scale, services,
+                display.wayland, font_or_close(), options->scale, services,
                 [&](sorvane::Form1& form) { return RunIn(form, services, *options); });
-        }
-        case DisplayKind::None:
+        case DisplayKind::NoDisplay:
             services.ReportRunTimeError(display.why_none);
             return sorvane::ExitRunTimeError;
         }

@@ -1,4 +1,4 @@
-#include "platform/sdl/HostWindow.h"
+#include "platform/x11/HostWindow.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,0 +1,83 @@
+#include "platform/x11/WindowProperties.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The Motif hints that every window manager reads for "no frame": decorations only, none of them.
+struct MotifHints {
+    unsigned long flags = 2; // decorations are given
+    unsigned long functions = 0;
+    unsigned long decorations = 0;
+    long input_mode = 0;
+    unsigned long status = 0;
+};
+
+} // namespace
+
+void SetWindowProperties(Display* display, Window window, const WindowLook& look)
+{
+    XStoreName(display, window, look.title.c_str());
+    const Atom utf8 = Intern(display, "UTF8_STRING");
+    XChangeProperty(display, window, Intern(display, "_NET_WM_NAME"), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(look.title.data()),
+                    static_cast<int>(look.title.size()));
+    char name[] = "sorvane";
+    XClassHint class_hint{name, name};
+    XSetClassHint(display, window, &class_hint);
+    const long pid = getpid();
+    XChangeProperty(display, window, Intern(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | PPosition | USSize | PSize;
+    size->x = look.area.x;
+    size->y = look.area.y;
+    size->width = look.area.width;
+    size->height = look.area.height;
+    if (look.dialog) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = look.area.width;
+        size->min_height = size->max_height = look.area.height;
+    }
+    XSetWMNormalHints(display, window, size);
+    XFree(size);
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XSetWMHints(display, window, hints);
+    XFree(hints);
+
+    if (look.borderless) {
+        const MotifHints motif;
+        const Atom motif_atom = Intern(display, "_MOTIF_WM_HINTS");
+        XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&motif), 5);
+    }
+    const Atom type =
+        Intern(display, look.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(display, window, Intern(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    std::vector<Atom> states;
+    if (look.above)
+        states.push_back(Intern(display, "_NET_WM_STATE_ABOVE"));
+    if (!look.in_taskbar) {
+        states.push_back(Intern(display, "_NET_WM_STATE_SKIP_TASKBAR"));
+        states.push_back(Intern(display, "_NET_WM_STATE_SKIP_PAGER"));
+    }
+    if (look.full_screen)
+        states.push_back(Intern(display, "_NET_WM_STATE_FULLSCREEN"));
+    XChangeProperty(display, window, Intern(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+}
+
+} // namespace sorvane

@@ -1,0 +1,272 @@
+#include "platform/x11/X11Form.h"
+
+#include "common/Ending.h"
+#include "platform/canvas/MessageText.h"
+#include "platform/x11/Displays.h"
+#include "platform/x11/HostWatch.h"
+#include "platform/x11/ImageSurface.h"
+#include "platform/x11/MessageBox.h"
+#include "platform/x11/WindowProperties.h"
+
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+// How long a window manager may take to map the window; past it the rain starts regardless.
+constexpr std::chrono::milliseconds MapWait{1000};
+// While a message is up, how often the host's window is looked at when nothing else happens.
+constexpr int MessagePollMilliseconds = 100;
+
+// A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
+Cursor InvisibleCursor(Display* display, Window window)
+{
+    constexpr unsigned Side = 16;
+    const char bits[Side * Side / 8] = {};
+    Pixmap blank = XCreateBitmapFromData(display, window, bits, Side, Side);
+    XColor black{};
+    Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display, blank);
+    return cursor;
+}
+
+} // namespace
+
+X11Form::X11Form(Display* display, const std::string& font_file, std::uintptr_t host_window,
+                 std::optional<double> scale)
+    : CanvasForm(font_file), display_(display), font_file_(font_file), host_window_(host_window),
+      scale_(scale)
+{
+}
+
+X11Form::~X11Form()
+{
+    // The image goes before the connection; the canvas draws into it no more.
+    surface_.reset();
+    if (gc_)
+        XFreeGC(display_, gc_);
+    if (cursor_)
+        XFreeCursor(display_, cursor_);
+    if (window_ && window_ != host_window_)
+        XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void X11Form::Show()
+{
+    if (window_)
+        return;
+    if (host_window_) {
+        XWindowAttributes attributes{};
+        {
+            XErrorTrap trap(display_);
+            if (!XGetWindowAttributes(display_, host_window_, &attributes) || trap.Caught())
+                throw RunTimeError("cannot draw into window " + std::to_string(host_window_));
+        }
+        window_ = host_window_;
+        visual_ = attributes.visual;
+        depth_ = attributes.depth;
+        width_ = attributes.width;
+        height_ = attributes.height;
+        FollowHostWindow(display_, window_);
+    } else {
+        OpenOwnWindow();
+    }
+    SetScale(scale_.value_or(DesktopScale(display_)));
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    AttachSurface();
+    Present();
+}
+
+void X11Form::OpenOwnWindow()
+{
+    // Placed over the monitors from the start, so that it covers them even where no window manager
+    // carries out the full-screen state, and black until something is drawn.
+    int monitors = 0;
+    const ScreenArea area = AllMonitorsArea(display_, monitors);
+    const int screen = DefaultScreen(display_);
+    visual_ = DefaultVisual(display_, screen);
+    depth_ = DefaultDepth(display_, screen);
+    width_ = area.width;
+    height_ = area.height;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask;
+    window_ = XCreateWindow(display_, RootWindow(display_, screen), area.x, area.y,
+                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), 0, depth_,
+                            InputOutput, visual_, CWBackPixel | CWEventMask, &attributes);
+    if (!window_)
+        throw RunTimeError("cannot open the screen window");
+    cursor_ = InvisibleCursor(display_, window_);
+    XDefineCursor(display_, window_, cursor_);
+    // Window managers take full screen to mean one monitor; over several, the borderless window
+    // on top at the size of them all is what covers them. Asked before the window is mapped, the
+    // state comes with the mapping: the window is at the screen's size already, so nothing waits.
+    SetWindowProperties(display_, window_,
+                        WindowLook{"Form1", area, /*borderless=*/true, /*above=*/true, /*in_taskbar=*/false,
+                                   /*full_screen=*/monitors <= 1, /*dialog=*/false});
+    delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display_, window_, &delete_window_, 1);
+    XMapRaised(display_, window_);
+
+    // What is put into a window before it is mapped is lost; wait for it, a little.
+    const auto give_up = std::chrono::steady_clock::now() + MapWait;
+    XEvent event;
+    while (!XCheckTypedWindowEvent(display_, window_, MapNotify, &event)) {
+        if (EndingSignals::Received() || std::chrono::steady_clock::now() > give_up)
+            break;
+        WaitForEvents(10);
+    }
+}
+
+// Full screen from the start: see OpenOwnWindow.
+void X11Form::Maximize() {}
+
+void X11Form::AttachSurface()
+{
+    if (surface_ && surface_->Width() == width_ && surface_->Height() == height_)
+        return;
+    // Only what was drawn on the background needs keeping; a blank screen is made anew.
+    std::vector<std::uint32_t> old_pixels;
+    const int old_width = canvas_.Width(), old_height = canvas_.Height();
+    if (surface_ && Drawn()) {
+        old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
+        for (int y = 0; y < old_height; ++y)
+            std::memcpy(&old_pixels[std::size_t(y) * old_width],
+                        reinterpret_cast<const std::uint8_t*>(canvas_.Pixels()) +
+                            std::size_t(y) * canvas_.PitchBytes(),
+                        std::size_t(old_width) * 4);
+    }
+    surface_.reset();
+    surface_ =
+        std::make_unique<ImageSurface>(display_, visual_, depth_, std::max(width_, 1), std::max(height_, 1));
+    canvas_.AttachPixels(surface_->Pixels(), surface_->Width(), surface_->Height(), surface_->PitchBytes());
+    // A new image is black, and so is our own window where nothing has been shown (its
+    // background): a canvas with nothing on its black needs neither a fill nor a showing, which
+    // spares the start 8 MB of page faults on each side of the connection on a 1080p screen. A
+    // host's window may show anything, so it is painted.
+    if (!host_window_ && old_pixels.empty() && ShowsOnlyBlack()) {
+        canvas_.TakeDirty();
+        return;
+    }
+    canvas_.SetBackground(canvas_.Background());
+    const int rows = std::min(old_height, surface_->Height());
+    const std::size_t row_bytes = std::size_t(std::min(old_width, surface_->Width())) * 4;
+    for (int y = 0; y < rows && !old_pixels.empty(); ++y)
+        std::memcpy(reinterpret_cast<std::uint8_t*>(surface_->Pixels()) +
+                        std::size_t(y) * surface_->PitchBytes(),
+                    &old_pixels[std::size_t(y) * old_width], row_bytes);
+}
+
+void X11Form::Present()
+{
+    const std::vector<DirtyRect> dirty = canvas_.TakeDirty();
+    if (!dirty.empty() && !HostWindowGone())
+        surface_->Show(window_, gc_, dirty);
+}
+
+X11Form::Events X11Form::TakeEvents()
+{
+    Events events;
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        switch (event.type) {
+        case ButtonPress:
+            // A host takes its own clicks; on our window any button ends the program.
+            events.end = events.end || event.xbutton.window != host_window_;
+            break;
+        case ClientMessage:
+            events.end = events.end || (event.xclient.format == 32 &&
+                                        static_cast<Atom>(event.xclient.data.l[0]) == delete_window_);
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window_ &&
+                (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
+                width_ = event.xconfigure.width;
+                height_ = event.xconfigure.height;
+                events.resized = true;
+            }
+            break;
+        case Expose:
+            events.exposed = events.exposed || event.xexpose.window == window_;
+            break;
+        case DestroyNotify:
+            NoteHostWindowEvent(event);
+            break;
+        default:
+            break;
+        }
+    }
+    events.end = events.end || HostWindowGone() || EndingSignals::Received();
+    return events;
+}
+
+void X11Form::WaitForEvents(int milliseconds)
+{
+    if (XPending(display_))
+        return;
+    pollfd watched{ConnectionNumber(display_), POLLIN, 0};
+    // A signal cuts the wait short (EINTR); the caller looks at the flag.
+    poll(&watched, 1, milliseconds);
+}
+
+void X11Form::DoEvents()
+{
+    Present();
+    const Events events = TakeEvents();
+    if (events.end)
+        throw ProgramEnd{ExitClean};
+    // A size change and the exposures that come with it are answered with one repaint. The X
+    // server paints what is exposed of our window in its black, which is all a canvas with nothing
+    // on its black shows.
+    if (events.resized)
+        AttachSurface();
+    if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
+        canvas_.MarkAllDirty();
+        Present();
+    }
+}
+
+void X11Form::ShowMessage(const std::string& text, const std::string& caption)
+{
+    if (!window_)
+        return;
+    if (host_window_) {
+        ShowInHostWindow(text);
+        return;
+    }
+    // Hidden, the rain's window cannot cover the box, whatever a window manager does with
+    // windows that are on top or full screen.
+    XUnmapWindow(display_, window_);
+    XSync(display_, False);
+    ShowMessageBox(display_, font_file_, canvas_.Scale(), text, caption);
+}
+
+void X11Form::ShowInHostWindow(const std::string& text)
+{
+    DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
+    for (;;) {
+        Present();
+        const Events events = TakeEvents();
+        if (events.end)
+            return;
+        if (events.resized) {
+            AttachSurface();
+            DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
+        } else if (events.exposed) {
+            canvas_.MarkAllDirty();
+        }
+        WaitForEvents(MessagePollMilliseconds);
+    }
+}
+
+} // namespace sorvane

@@ -1,0 +1,80 @@
+// Linux desktop window: Xlib plus the software canvas. Stands in for the full-screen window and its
+// device context: a borderless window over every monitor (or a window that a host such as
+// xscreensaver hands us), an invisible pointer, and the canvas drawn straight into an image the X
+// server shares with us, of which only what changed is shown after each frame. No vsync: the pace
+// is the rain's own pause. A click, the window manager closing the window, SIGTERM or SIGINT end
+// the program at the next event processing, and so does the host destroying its window; keys and
+// pointer motion do nothing. The desktop's density (Xft.dpi, or the user's -scale) scales the
+// picture. Messages appear in a box of our own, or, hosted, as text in the host's window.
+// Only under X11: where no X server answers, the saver uses its own Wayland window instead.
+// Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
+#pragma once
+
+#include "platform/canvas/CanvasForm.h"
+#include "platform/posix/EndingSignals.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sorvane {
+
+class ImageSurface;
+
+class X11Form : public CanvasForm {
+  public:
+    // Takes the display over (see OpenX11Display). host_window: the id of a window to draw into
+    // instead of opening our own (0: our own). scale: the user's density, which wins over the
+    // desktop's.
+    X11Form(Display* display, const std::string& font_file, std::uintptr_t host_window,
+            std::optional<double> scale);
+    ~X11Form() override;
+    X11Form(const X11Form&) = delete;
+    X11Form& operator=(const X11Form&) = delete;
+
+    void Show() override;
+    void Maximize() override;
+    void DoEvents() override;
+
+    // Shows a message to the user and returns once it is over: a box over the desktop, with the
+    // rain's window hidden meanwhile; hosted, the text in the host's window until the host ends
+    // the program (a host holds the keyboard and pointer, so no one could answer a box). Before
+    // the window is open there is nothing to show it on, and nothing is shown.
+    void ShowMessage(const std::string& text, const std::string& caption);
+
+  private:
+    struct Events {
+        bool end = false;
+        bool resized = false;
+        bool exposed = false;
+    };
+
+    void OpenOwnWindow();
+    // An image at the window's size, keeping what was drawn as far as it still fits.
+    void AttachSurface();
+    void Present();
+    // Handles the events that have come; true in end when one asks the program to end.
+    Events TakeEvents();
+    void WaitForEvents(int milliseconds);
+    void ShowInHostWindow(const std::string& text);
+
+    Display* display_;
+    std::string font_file_;
+    Window host_window_;
+    std::optional<double> scale_;
+    EndingSignals signals_;
+    Window window_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    Cursor cursor_ = 0;
+    GC gc_ = nullptr;
+    Atom delete_window_ = 0;
+    std::unique_ptr<ImageSurface> surface_;
+};
+
+} // namespace sorvane
