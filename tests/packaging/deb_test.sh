@@ -190,7 +190,7 @@ SettingsDialogSavesFolder() {
         xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
         xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
         for _ in 1 2 3 4 5; do
-            xdotool mousemove --window "$dialog" 364 472 click 1
+            xdotool mousemove --window "$dialog" 364 506 click 1
             # The file wraps the long command over lines; compare it without the white space.
             for _ in $(seq 30); do
                 tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
