@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole saver as a user runs it: the real binary with the sample images on a virtual display
 # (1920 x 1080 unless told, its desktop at 96 dpi unless told) for a number of seconds, ended by a
-# click. Prints the saver's CPU seconds,
+# click. Prints whether the glyphs were kept from an earlier run, the saver's CPU seconds,
 # the X server's CPU seconds over the same run, the saver's peak resident memory, frames shown per
 # second and the time from the process's start to its first frame on screen.
 #
@@ -33,7 +33,11 @@ ticks_per_second=$(getconf CLK_TCK)
 
 dir=$(SaverFolder "$build" samples)
 x_before=$(TicksOf "$x_pid")
-SORVANE_FRAME_LOG="$work/frames" /usr/bin/time -v -o "$work/time" "$dir/sorvane" 2>"$work/err" &
+# The glyphs the saver keeps between runs are kept for the benchmark in the build folder: the first
+# run there draws every glyph, later ones read them back, as a user's runs after the first do.
+cache=$(cd "$build" && pwd)/bench-cache
+[ -s "$cache/sorvane/glyphs" ] && kept=yes || kept="no (the first run)"
+XDG_CACHE_HOME=$cache SORVANE_FRAME_LOG="$work/frames" /usr/bin/time -v -o "$work/time" "$dir/sorvane" 2>"$work/err" &
 pid=$!
 # The second half of the run alone, start-up and the filling of the glyph cache left out.
 half=$(awk -v s="$seconds" 'BEGIN { print s / 2 }')
@@ -58,12 +62,13 @@ read -r _ last_ms <<<"$(grep '^last_present_ms ' "$work/frames")"
 
 awk -v user="$user" -v sys_s="$system" -v xt=$((x_after - x_before)) -v hz="$ticks_per_second" \
     -v peak="$peak_kb" -v presents="$presents" -v first="$first_ms" -v last="$last_ms" -v code="$CODE" \
-    -v steady=$((saver_end - saver_half + x_after - x_half)) -v half="$half" '
+    -v steady=$((saver_end - saver_half + x_after - x_half)) -v half="$half" -v kept="$kept" '
 BEGIN {
     saver = user + sys_s
     x = xt / hz
     span = (last - first) / 1000
     printf "exit code:                %s\n", code
+    printf "glyphs kept from before:  %s\n", kept
     printf "saver CPU seconds:        %.2f (user %.2f, system %.2f)\n", saver, user, sys_s
     printf "X server CPU seconds:     %.2f\n", x
     printf "together, share of a core: %.2f %% over %.1f s shown\n", 100 * (saver + x) / span, span

@@ -1,7 +1,9 @@
 // Writes the fuzzers' seed corpus: small valid and broken BMPs made by the project's own encoder
-// into DIR/loader, and time-of-day texts and switches into DIR/clock.
+// into DIR/loader, time-of-day texts and switches into DIR/clock, and kept glyph files made by the
+// project's own writer into DIR/glyphs.
 // Usage: fuzz_seeds DIR
 #include "depth/DepthMap.h"
+#include "platform/canvas/GlyphFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +37,10 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path loader = std::filesystem::path(argv[1]) / "loader";
     const std::filesystem::path clock = std::filesystem::path(argv[1]) / "clock";
+    const std::filesystem::path glyphs = std::filesystem::path(argv[1]) / "glyphs";
     std::filesystem::create_directories(loader);
     std::filesystem::create_directories(clock);
+    std::filesystem::create_directories(glyphs);
 
     Write(loader / "valid-1x3.bmp", Image(1, 3));
     Write(loader / "valid-4x4.bmp", Image(4, 4));
@@ -66,5 +70,21 @@ int main(int argc, char** argv)
     for (const char* text : texts) {
         std::ofstream(clock / ("text" + std::to_string(index++))) << text;
     }
+
+    // Two sizes, one with a glyph of 3 x 3 pixels and one with an empty glyph.
+    sorvane::SizeTable sizes;
+    for (const int size_26_6 : {432, 1536}) {
+        auto size = std::make_unique<sorvane::SizeCache>();
+        size->size_26_6 = size_26_6;
+        size->ascender = 6;
+        size->descender = -2;
+        size->coverage = {0x1F, 0xF2, 0x3F, 0x4F, 0x05};
+        size->glyphs['A'] = sorvane::Glyph{0, 0, 5, 4, 3, 3, true};
+        size->glyphs[' '] = sorvane::Glyph{0, 0, 0, 3, 0, 0, true};
+        sizes.emplace(size_26_6, std::move(size));
+    }
+    const std::string kept = sorvane::GlyphFileBytes({"/usr/share/fonts/f.ttf", 757076, 1, 0x020C01}, sizes);
+    std::ofstream(glyphs / "two-sizes", std::ios::binary).write(kept.data(), std::streamsize(kept.size()));
+    std::ofstream(glyphs / "cut", std::ios::binary).write(kept.data(), std::streamsize(kept.size() / 2));
     return 0;
 }

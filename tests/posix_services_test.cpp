@@ -1,15 +1,18 @@
 // The POSIX image-folder listing on a real folder: which names it keeps, their order, and which
-// of them it counts as files.
+// of them it counts as files. Also where the user's cache is.
 #include "TempFolder.h"
 
 #include "platform/posix/PosixServices.h"
+#include "platform/posix/UserCache.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace sorvane {
@@ -111,6 +114,46 @@ TEST(PosixServices, ShowsMessagesOnStderrAndInThePluggedInSinkOnly)
     EXPECT_EQ(errors, "Sorvane: before\nSorvane: No images found\nsorvane: run-time error: bad image\n"
                       "Sorvane: fails\nsorvane: run-time error: no screen for it\n"
                       "sorvane: run-time error: after\n");
+}
+
+// Sets or clears an environment variable for a test, and puts back what it was.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(UserCacheFile, IsInXdgCacheHomeWhereThatIsAbsoluteElseInHomesCacheElseNowhere)
+{
+    struct Case {
+        std::optional<std::string> cache_home;
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/var/cache/u", "/home/u", "/var/cache/u/sorvane/glyphs"},
+             {"relative/cache", "/home/u", "/home/u/.cache/sorvane/glyphs"},
+             {"", "/home/u", "/home/u/.cache/sorvane/glyphs"},
+             {std::nullopt, "/home/u", "/home/u/.cache/sorvane/glyphs"},
+             {std::nullopt, "not/absolute", ""},
+             {std::nullopt, std::nullopt, ""},
+         }) {
+        ScopedVariable cache_home("XDG_CACHE_HOME", c.cache_home);
+        ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(UserCacheFile("glyphs"), c.expected)
+            << "XDG_CACHE_HOME " << c.cache_home.value_or("unset") << ", HOME " << c.home.value_or("unset");
+    }
 }
 
 } // namespace

@@ -28,6 +28,41 @@ Check "a click ends it with exit code 0 within a second (exit $CODE after $MS ms
     eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
+# Glyphs kept between runs in the user's cache: the first run writes them; later runs take them in,
+# and once a run has rendered nothing new it leaves the file as it was (the same file: its inode,
+# time and size). One image, so that every run uses the same sizes. Each run lasts a while so
+# that it draws; how long is not what is checked.
+cache=$work/cache
+kept=$cache/sorvane/glyphs
+dir=$(SaverFolder "$build" empty)
+cp "$build/SorvaneBMP/word.bmp" "$dir/SorvaneBMP/"
+RunKeepingGlyphs() { # RunKeepingGlyphs SECONDS: a run of the saver with the test's cache; sets CODE
+    XDG_CACHE_HOME=$cache "$dir/sorvane" 2>"$work/err" &
+    local pid=$!
+    WaitGreen "$work/kept.png" 10
+    sleep "$1"
+    xdotool click 1
+    WaitExit $pid 5
+    [ "$CODE" = running ] && kill $pid
+}
+RunKeepingGlyphs 4
+Check "the first run keeps its glyphs in \$XDG_CACHE_HOME/sorvane/glyphs ($(stat -c %s "$kept" 2>/dev/null) bytes)" \
+    eval '[ "$CODE" = 0 ] && [ -s "$kept" ]'
+left_alone=no
+for run in 2 3 4 5; do
+    before=$(stat -c '%i %Y %s' "$kept")
+    RunKeepingGlyphs 1
+    [ "$CODE" = 0 ] && [ "$(stat -c '%i %Y %s' "$kept")" = "$before" ] && { left_alone=yes; break; }
+done
+Check "a later run takes the kept glyphs in and has nothing to add (run $run)" [ $left_alone = yes ]
+# A damaged file is passed over: the saver rains as ever and writes a sound one in its place.
+head -c 5000 /dev/urandom >"$kept"
+RunKeepingGlyphs 1
+Check "a damaged glyph file changes nothing: rain, exit 0 (got $CODE), nothing on stderr" \
+    eval '[ "$CODE" = 0 ] && [ ! -s "$work/err" ] && [ -n "$GREEN" ] && [ "$GREEN" -gt 100 ]'
+Check "a damaged glyph file is written anew ($(stat -c %s "$kept") bytes)" [ "$(stat -c %s "$kept")" -gt 100000 ]
+Check "nothing is left beside the glyph file" [ "$(ls "$cache/sorvane")" = glyphs ]
+
 # No images: the message on screen and on stderr, exit code 2 once it is dismissed.
 for what in empty missing; do
     dir=$(SaverFolder "$build" $what)

@@ -2,6 +2,7 @@
 // a coarse tile record of what changed since a window last showed the canvas.
 #include "platform/canvas/Canvas.h"
 
+#include "platform/canvas/GlyphFile.h"
 #include "platform/canvas/Windows1252.h"
 
 #include <ft2build.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -66,29 +68,6 @@ inline std::uint32_t Blend(std::uint32_t destination, std::uint32_t source, std:
 
 FT_F26Dot6 RoundPixels(FT_Pos value) { return (value + 32) >> 6; }
 
-// A rendered glyph, cut to its character cell: from the pen to the advance across, and from the
-// ascender to the descender down. Its coverage is 4 bits a pixel (16 levels, plenty for small gray
-// text and half the memory), two pixels a byte in row order without row padding, at
-// coverage_offset in its size's block.
-struct Glyph {
-    std::uint32_t coverage_offset = 0;
-    std::int16_t left = 0;
-    std::int16_t top = 0;
-    std::int16_t advance = 0;
-    std::uint16_t width = 0;
-    std::uint16_t rows = 0;
-    bool ready = false;
-};
-
-struct SizeCache {
-    int size_26_6 = 0;
-    int ascender = 0;
-    int descender = 0;
-    std::vector<std::uint8_t> coverage;
-    std::array<Glyph, 256> glyphs{};
-    bool batch_rendered = false;
-};
-
 // A rectangle as half-open edges in 64-bit, so that far-off positions cannot overflow.
 struct Box {
     long long left = 0;
@@ -118,8 +97,14 @@ struct Box {
 struct Canvas::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::string font_file;
     int face_size_26_6 = 0;
-    std::unordered_map<int, std::unique_ptr<SizeCache>> sizes;
+    SizeTable sizes;
+    // Whether glyphs were rendered that the glyph file read last, if any, lacks.
+    bool glyphs_rendered = false;
+
+    // What glyphs rendered now are made from; nothing where the font file cannot be looked at.
+    std::optional<GlyphSource> Source() const;
     SizeCache* current = nullptr;
     std::vector<std::uint8_t> staging;
 
@@ -201,6 +186,7 @@ struct Canvas::Impl {
             RenderBatch(size);
         } else {
             glyph.ready = true;
+            glyphs_rendered = true;
             if (SetFaceSize(size.size_26_6)) {
                 Render(size, glyph, byte, size.coverage);
             }
@@ -213,6 +199,7 @@ struct Canvas::Impl {
     void RenderBatch(SizeCache& size)
     {
         size.batch_rendered = true;
+        glyphs_rendered = true;
         for (int byte = FirstBatchedByte; byte < FirstBatchedByte + BatchedBytes; ++byte) {
             size.glyphs[byte].ready = true;
         }
@@ -354,6 +341,7 @@ struct Canvas::Impl {
 
 Canvas::Canvas(const std::string& font_file) : impl_(std::make_unique<Impl>())
 {
+    impl_->font_file = font_file;
     if (FT_Init_FreeType(&impl_->library) != 0) {
         impl_->library = nullptr;
         throw std::runtime_error("cannot start FreeType to load the font \"" + font_file + "\"");
@@ -576,5 +564,63 @@ std::vector<DirtyRect> Canvas::TakeDirty()
 }
 
 void Canvas::MarkAllDirty() { impl_->MarkAllDirty(); }
+
+std::optional<GlyphSource> Canvas::Impl::Source() const
+{
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(font_file, error);
+    if (error)
+        return std::nullopt;
+    const auto changed = std::filesystem::last_write_time(font_file, error);
+    if (error)
+        return std::nullopt;
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library, &major, &minor, &patch);
+    return GlyphSource{font_file, static_cast<std::uint64_t>(bytes),
+                       static_cast<std::int64_t>(changed.time_since_epoch().count()),
+                       static_cast<std::uint32_t>((major << 16) | (minor << 8) | patch)};
+}
+
+bool Canvas::LoadGlyphs(const std::string& file)
+{
+    std::optional<GlyphFileContent> content = ReadGlyphFile(file);
+    return content && TakeGlyphs(std::move(*content));
+}
+
+bool Canvas::TakeGlyphs(GlyphFileContent&& content)
+{
+    Impl& canvas = *impl_;
+    if (canvas.Source() != content.source)
+        return false;
+    const auto has_glyphs = [](const SizeCache& size) {
+        return std::any_of(size.glyphs.begin(), size.glyphs.end(), [](const Glyph& glyph) { return glyph.ready; });
+    };
+    // Glyphs rendered before the file came, at sizes it lacks, are still to be written.
+    bool rendered_beyond_file = false;
+    for (const auto& [key, size] : canvas.sizes) {
+        rendered_beyond_file = rendered_beyond_file || (has_glyphs(*size) && content.sizes.count(key) == 0);
+    }
+    // Sizes with glyphs keep them; the file adds sizes, or fills those with none yet.
+    for (auto& [key, size] : content.sizes) {
+        std::unique_ptr<SizeCache>& in_use = canvas.sizes[key];
+        if (!in_use || !has_glyphs(*in_use)) {
+            if (in_use && canvas.current == in_use.get())
+                canvas.current = size.get();
+            in_use = std::move(size);
+        }
+    }
+    canvas.glyphs_rendered = rendered_beyond_file;
+    return true;
+}
+
+bool Canvas::SaveGlyphs(const std::string& file)
+{
+    Impl& canvas = *impl_;
+    const std::optional<GlyphSource> source = canvas.Source();
+    if (!canvas.glyphs_rendered || !source || !WriteGlyphFile(file, GlyphFileBytes(*source, canvas.sizes)))
+        return false;
+    canvas.glyphs_rendered = false;
+    return true;
+}
 
 } // namespace sorvane

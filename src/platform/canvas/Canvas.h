@@ -19,6 +19,8 @@
 
 namespace sorvane {
 
+struct GlyphFileContent;
+
 struct DirtyRect {
     int x = 0;
     int y = 0;
@@ -70,6 +72,16 @@ class Canvas {
     // so that a back end can lay out a message of its own.
     int TextWidth(std::string_view text);
     int LineHeight() const;
+
+    // Rendered glyphs kept from one run to the next. LoadGlyphs adds the glyphs of a file that
+    // SaveGlyphs wrote for the same font file and FreeType; it returns false and adds nothing
+    // where the file is missing, made from something else or damaged. SaveGlyphs writes every
+    // glyph rendered so far, when there are any that the file read lacks, creating the file's
+    // folder; it returns whether it wrote. A text drawn looks the same either way.
+    // TakeGlyphs is LoadGlyphs for a file read beforehand (ReadGlyphFile in GlyphFile.h).
+    bool LoadGlyphs(const std::string& file);
+    bool TakeGlyphs(GlyphFileContent&& content);
+    bool SaveGlyphs(const std::string& file);
 
     // Areas changed since the last call, clipped to the canvas and coalesced.
     std::vector<DirtyRect> TakeDirty();

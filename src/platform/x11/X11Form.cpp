@@ -222,6 +222,7 @@ void X11Form::WaitForEvents(int milliseconds)
 void X11Form::DoEvents()
 {
     Present();
+    TakeKeptGlyphs();
     const Events events = TakeEvents();
     if (events.end)
         throw ProgramEnd{ExitClean};

@@ -5,6 +5,7 @@
 #include "platform/posix/CommandLine.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/posix/PosixServices.h"
+#include "platform/posix/UserCache.h"
 #include "platform/wayland/WaylandForm.h"
 #include "platform/x11/Displays.h"
 #include "platform/x11/HostWatch.h"
@@ -73,6 +74,7 @@ int RunOnX11(Display* display, PosixServices& services, const std::string& font_
     if (options.root && !options.host_window)
         options.host_window = DefaultRootWindow(display);
     sorvane::X11Form form(display, font_file, options.host_window, options.scale);
+    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
     sorvane::MessageSinkScope messages(
         services,
         [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
