@@ -102,9 +102,6 @@ struct Canvas::Impl {
     SizeTable sizes;
     // Whether glyphs were rendered that the glyph file read last, if any, lacks.
     bool glyphs_rendered = false;
-
-    // What glyphs rendered now are made from; nothing where the font file cannot be looked at.
-    std::optional<GlyphSource> Source() const;
     SizeCache* current = nullptr;
     std::vector<std::uint8_t> staging;
 
@@ -136,6 +133,9 @@ struct Canvas::Impl {
             FT_Done_FreeType(library);
         }
     }
+
+    // What glyphs rendered now are made from; nothing where the font file cannot be looked at.
+    std::optional<GlyphSource> Source() const;
 
     std::uint32_t* Row(int y) const
     {

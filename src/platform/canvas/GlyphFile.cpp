@@ -21,8 +21,8 @@ constexpr std::uint32_t MostSizes = 8192;
 constexpr std::uint32_t MostCoverageBytes = 1U << 24;
 // Larger than the rain's file could grow at several scales; anything bigger is not ours.
 constexpr std::uintmax_t LargestGlyphFile = 64U << 20;
-// Sizes as the canvas makes them: up to 1000 points at 4 times 96 dpi, in 64ths.
-constexpr int LargestSize26_6 = 1000 * 64 * 4 * 96 / 72;
+// Sizes as the canvas makes them: up to 1000 points at 4 times the standard density, in 64ths.
+constexpr int LargestSize26_6 = 1000 * 64 * 4;
 
 class Writer {
   public:

@@ -38,7 +38,7 @@ struct SizeCache {
     bool batch_rendered = false;
 };
 
-// Font sizes in 64ths of a pixel at 96 dpi, each with its glyphs.
+// Font sizes in 64ths of a point at 96 dpi, the display's scale multiplied in, each with its glyphs.
 using SizeTable = std::unordered_map<int, std::unique_ptr<SizeCache>>;
 
 // What the glyphs were made from: a file made from another font file, another version of it or
