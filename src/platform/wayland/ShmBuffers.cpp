@@ -1,5 +1,6 @@
 #include "platform/wayland/ShmBuffers.h"
 
+#include "common/Bounds.h"
 #include "common/Ending.h"
 
 #include <wayland-client.h>
@@ -19,15 +20,7 @@ void DamageList::Add(const std::vector<DirtyRect>& rects)
     rects_.insert(rects_.end(), rects.begin(), rects.end());
     if (rects_.size() <= MostRects)
         return;
-    int left = rects_[0].x, top = rects_[0].y;
-    int right = left + rects_[0].width, bottom = top + rects_[0].height;
-    for (const DirtyRect& rect : rects_) {
-        left = std::min(left, rect.x);
-        top = std::min(top, rect.y);
-        right = std::max(right, rect.x + rect.width);
-        bottom = std::max(bottom, rect.y + rect.height);
-    }
-    rects_.assign(1, DirtyRect{left, top, right - left, bottom - top});
+    rects_.assign(1, BoundsOf(rects_));
 }
 
 void BufferDamage::Reset(int width, int height)

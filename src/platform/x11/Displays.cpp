@@ -1,11 +1,11 @@
 #include "platform/x11/Displays.h"
 
+#include "common/Bounds.h"
 #include "platform/x11/Density.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -58,17 +58,7 @@ ScreenArea AllMonitorsArea(Display* display, int& monitor_count)
 {
     const std::vector<ScreenArea> monitors = Monitors(display);
     monitor_count = static_cast<int>(monitors.size());
-    if (monitors.empty())
-        return WholeScreen(display);
-    int left = monitors[0].x, top = monitors[0].y;
-    int right = left + monitors[0].width, bottom = top + monitors[0].height;
-    for (const ScreenArea& monitor : monitors) {
-        left = std::min(left, monitor.x);
-        top = std::min(top, monitor.y);
-        right = std::max(right, monitor.x + monitor.width);
-        bottom = std::max(bottom, monitor.y + monitor.height);
-    }
-    return {left, top, right - left, bottom - top};
+    return monitors.empty() ? WholeScreen(display) : BoundsOf(monitors);
 }
 
 ScreenArea PointerMonitorArea(Display* display)
