@@ -953,14 +953,4 @@ void WaylandForm::ShowMessage(const std::string& text, const std::string& captio
     state.message_up = false;
 }
 
-int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
-                 PosixServices& services, const std::function<int(Form1&)>& program)
-{
-    WaylandForm form(font_file, display, scale);
-    MessageSinkScope messages(services, [&form](const std::string& text, const std::string& caption) {
-        form.ShowMessage(text, caption);
-    });
-    return program(form);
-}
-
 } // namespace sorvane

@@ -21,9 +21,7 @@
 #pragma once
 
 #include "platform/canvas/CanvasWall.h"
-#include "platform/posix/PosixServices.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,11 +56,5 @@ class WaylandForm : public CanvasWallForm {
   private:
     std::unique_ptr<WaylandState> state_;
 };
-
-// Runs the program on the connection (which it takes over), with the services' messages shown
-// there too, and returns the program's exit code. scale: the user's density, which wins over the
-// outputs'.
-int RunOnWayland(wl_display* display, const std::string& font_file, std::optional<double> scale,
-                 PosixServices& services, const std::function<int(Form1&)>& program);
 
 } // namespace sorvane

@@ -69,12 +69,23 @@ int RunIn(sorvane::Form1& form, PosixServices& services, const Options& options)
     return sorvane::RunProgram(form, services, options.image_folder);
 }
 
+// Each display runs the program in its window, with the services' messages shown there too.
 int RunOnX11(Display* display, PosixServices& services, const std::string& font_file, Options options)
 {
     if (options.root && !options.host_window)
         options.host_window = DefaultRootWindow(display);
     sorvane::X11Form form(display, font_file, options.host_window, options.scale);
     form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
+    sorvane::MessageSinkScope messages(
+        services,
+        [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
+    return RunIn(form, services, options);
+}
+
+int RunOnWayland(wl_display* display, PosixServices& services, const std::string& font_file,
+                 const Options& options)
+{
+    sorvane::WaylandForm form(font_file, display, options.scale);
     sorvane::MessageSinkScope messages(
         services,
         [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
@@ -138,9 +149,7 @@ int main(int argc, char** argv)
         case DisplayKind::X11:
             return RunOnX11(display.x11, services, font_or_close(), *options);
         case DisplayKind::Wayland:
-            return sorvane::RunOnWayland(
-                display.wayland, font_or_close(), options->scale, services,
-                [&](sorvane::Form1& form) { return RunIn(form, services, *options); });
+            return RunOnWayland(display.wayland, services, font_or_close(), *options);
         case DisplayKind::NoDisplay:
             services.ReportRunTimeError(display.why_none);
             return sorvane::ExitRunTimeError;
