@@ -110,7 +110,7 @@ CONFIG
 # GreenPixels FILE [WxH+X+Y] [MARGIN]: how many pixels of the screenshot (or of that area; "" for
 # all) are clearly green: green above both red and blue by more than MARGIN (0 to 1, default 0.06),
 # worked out as min(g - r, g - b) with whole-image operations (a per-pixel -fx takes tens of
-# seconds on a full screen).
+# seconds on a full screen), printed to the unit (not 1e+06).
 GreenPixels() {
     local file=$1 area=${2:-} margin=${3:-0.06}
     local crop=()
@@ -121,7 +121,7 @@ GreenPixels() {
         \( \( mpr:shot -channel G -separate +channel \) \( mpr:shot -channel B -separate +channel \) \
         -compose Minus_Src -composite \) \
         -compose Darken -composite -threshold "$(awk -v m="$margin" 'BEGIN { print m * 100 }')%" \
-        -format '%[fx:round(mean * w * h)]' info:
+        -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 
 # NoSanitizerReport: true when $work/err holds no sanitizer report.
@@ -199,10 +199,16 @@ ClickOk() {
     xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 28)) click 1
 }
 
+# Field NAME [INDEX]: a figure from the last picture_measure output, kept in $work/measure.
+# Ratio A B: A / B to two places. Within X LOW HIGH: true when LOW <= X <= HIGH.
+Field() { awk -v name="$1" -v index_="${2:-1}" '$1 == name { print $(1 + index_) }' "$work/measure"; }
+Ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+Within() { awk -v x="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(x >= low && x <= high) }'; }
+
 # PixelsWhere FILE AREA CONDITION: how many pixels of the area of the screenshot meet an fx condition
 # of r, g and b (0 to 1), e.g. 'r > 0.8 && g > 0.8 && b > 0.8'.
 PixelsWhere() {
-    convert "$1" -crop "$2" +repage -fx "$3" -format '%[fx:round(mean * w * h)]' info:
+    convert "$1" -crop "$2" +repage -fx "$3" -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 
 # WaitCountAbove MIN SECONDS COMMAND...: runs the command, which prints a count, four times a

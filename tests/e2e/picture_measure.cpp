@@ -12,6 +12,12 @@
 //   extent L T R B        the box that holds them
 //   uniform_blocks U V    of the V aligned 2 x 2 blocks holding a lit pixel, how many are one colour
 //                         throughout: all of them in a picture drawn at half size and doubled
+//   steep_marks S M       of the M marks (4 pixels or more, before any joining), how many hold a step
+//                         between neighbouring pixels of at least 90 % of their brightest pixel's
+//                         value (the brightest channel): nearly all where the marks were drawn for
+//                         the picture's own pixels, few where a smaller drawing was enlarged with
+//                         filtering by a fractional factor, which spreads every edge over more than
+//                         one pixel
 // Usage: picture_measure [--green|--light|--dark] [--join D] FILE.png [WxH+X+Y]
 #include <stb_image.h>
 
@@ -134,6 +140,29 @@ int main(int argc, char** argv)
     for (const Box& box : boxes)
         if (box.pixels > 0)
             marks.push_back(box);
+    const auto brightness = [&](int x, int y) {
+        const stbi_uc* p = pixel(x, y);
+        return static_cast<int>(std::max({p[0], p[1], p[2]}));
+    };
+    long steep = 0, measured = 0;
+    for (const Box& mark : marks) {
+        if (mark.pixels < 4)
+            continue;
+        ++measured;
+        int brightest = 0, steepest = 0;
+        const int right_end = std::min(mark.right + 1, area.x + area.width - 1);
+        const int bottom_end = std::min(mark.bottom + 1, area.y + area.height - 1);
+        for (int y = std::max(mark.top - 1, area.y); y <= bottom_end; ++y) {
+            for (int x = std::max(mark.left - 1, area.x); x <= right_end; ++x) {
+                brightest = std::max(brightest, brightness(x, y));
+                if (x < right_end)
+                    steepest = std::max(steepest, std::abs(brightness(x + 1, y) - brightness(x, y)));
+                if (y < bottom_end)
+                    steepest = std::max(steepest, std::abs(brightness(x, y + 1) - brightness(x, y)));
+            }
+        }
+        steep += brightest > 0 && steepest * 10 >= brightest * 9;
+    }
     // Marks that lie closer than the join distance become one, until none do.
     for (bool joined = join > 0; joined;) {
         joined = false;
@@ -175,9 +204,10 @@ int main(int argc, char** argv)
                    : heights[std::min(heights.size() - 1,
                                       static_cast<std::size_t>(share * static_cast<double>(heights.size())))];
     };
-    std::printf("lit %ld\nmarks %zu\nmark_height %d %d\nextent %d %d %d %d\nuniform_blocks %ld %ld\n", count,
-                heights.size(), percentile(0.5), percentile(0.9), right < 0 ? 0 : left, right < 0 ? 0 : top,
-                right + 1, bottom + 1, uniform, blocks);
+    std::printf("lit %ld\nmarks %zu\nmark_height %d %d\nextent %d %d %d %d\nuniform_blocks %ld %ld\n"
+                "steep_marks %ld %ld\n",
+                count, heights.size(), percentile(0.5), percentile(0.9), right < 0 ? 0 : left,
+                right < 0 ? 0 : top, right + 1, bottom + 1, uniform, blocks, steep, measured);
     stbi_image_free(rgb);
     return 0;
 }

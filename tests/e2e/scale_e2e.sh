@@ -24,10 +24,6 @@ mkdir "$work/images"
 "$build/sorvane-tool" convert "$work/white.pgm" "$work/images/white.bmp" --size 64 >/dev/null || exit 1
 dir=$(SaverFolder "$build" samples)
 
-# Field NAME [INDEX]: a figure from the last measure.
-Field() { awk -v name="$1" -v index_="${2:-1}" '$1 == name { print $(1 + index_) }' "$work/measure"; }
-Ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-Within() { awk -v x="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(x >= low && x <= high) }'; }
 
 # RainOn SIZE DPI [OPTIONS...]: the saver on a screen of its own of that size, whose desktop says
 # DPI (none when empty), until its rain is well under way; measures the fullest of a few shots.

@@ -27,21 +27,9 @@ AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
 PlugPointer || exit 1
 
 # Sway's exec leaves swayidle to init; it is the swayidle of this session's runtime folder.
-FindIdle() {
-    local pid
-    for pid in $(pgrep -x swayidle); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"; then
-            IDLE_PID=$pid
-            return 0
-        fi
-    done
-    return 1
-}
-Check "sway started swayidle from its config" Poll 10 FindIdle || exit 1
+Check "sway started swayidle from its config" Poll 10 SessionPid swayidle || exit 1
+IDLE_PID=$SESSION_PID
 CLEANUP+=("kill $IDLE_PID 2>/dev/null")
-
-# Gone PID: the process has ended (a zombie that init has yet to reap counts as ended).
-Gone() { [ ! -e "/proc/$1" ] || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
 Check "no saver before the session is idle" [ ! -e "$runtime/sorvane.pid" ]
 kill -USR1 "$IDLE_PID"
@@ -49,13 +37,6 @@ Check "idle: swayidle starts the saver" Poll 10 test -s "$runtime/sorvane.pid"
 saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Check "idle: rain on both outputs, over their bars" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-# MovePointer: the virtual pointer moves, and has said so.
-MovePointer() {
-    local before
-    before=$(grep -c moved "$work/pointer.out")
-    kill -USR1 "$POINTER_PID"
-    Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
-}
 # EndsWithinASecond WHAT: the pointer moves; the saver must then be gone within a second.
 EndsWithinASecond() {
     MovePointer

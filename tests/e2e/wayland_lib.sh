@@ -110,6 +110,31 @@ PlugPointer() {
     return 1
 }
 
+# MovePointer: the virtual pointer moves, and has said so.
+MovePointer() {
+    local before
+    before=$(grep -c moved "$work/pointer.out")
+    kill -USR1 "$POINTER_PID"
+    Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
+}
+
+# SessionPid NAME: sets SESSION_PID to a process of that name that runs in this session (its
+# XDG_RUNTIME_DIR is the session's): one that the compositor or the session bus started and left
+# to init. (The kernel keeps 15 characters of a process's name.)
+SessionPid() {
+    local pid
+    for pid in $(pgrep -x "${1:0:15}"); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"; then
+            SESSION_PID=$pid
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Gone PID: the process has ended (a zombie that init has yet to reap counts as ended).
+Gone() { [ ! -e "/proc/$1" ] || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+
 # Likewise a keyboard: a virtual one that stays plugged in, so that the saver has its keyboard before
 # wtype's keys come (each wtype plugs in a keyboard of its own only while it runs).
 PlugKeyboard() {
@@ -128,24 +153,25 @@ Shot() {
 
 # Counts of pixels of a screenshot (or of an area WxH+X+Y of it), without -fx, which takes seconds
 # a screenshot: green as lib.sh's GreenPixels counts it (green above red and blue by more than 6 %),
-# bright gray (message text, a white pointer; never the rain), and the bar's magenta.
+# bright gray (message text, a white pointer; never the rain), and the bar's magenta. Printed to the
+# unit: ImageMagick would print a count of a million or more as 1e+06 unless told its precision.
 Green() {
     local file=$1 area=${2:-}
     local crop=()
     [ -n "$area" ] && crop=(-crop "$area" +repage)
     convert "$file" "${crop[@]}" -separate \( -clone 1 -clone 0 -compose minus_src -composite \) \
         \( -clone 1 -clone 2 -compose minus_src -composite \) -delete 0-2 -compose darken -composite \
-        -threshold 6% -format '%[fx:round(mean * w * h)]' info:
+        -threshold 6% -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 LightPixels() {
     local file=$1 area=${2:-}
     local crop=()
     [ -n "$area" ] && crop=(-crop "$area" +repage)
     convert "$file" "${crop[@]}" -separate -background white -compose darken -flatten -threshold 60% \
-        -format '%[fx:round(mean * w * h)]' info:
+        -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 Magenta() {
-    convert "$1" -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' -format '%[fx:round(mean * w * h)]' info:
+    convert "$1" -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 
 # ShotHas FILE OUTPUT LIMIT COUNTER: takes a screenshot of the output; true when the counter's figure
@@ -160,14 +186,17 @@ NoPointerAt() {
     Shot "$1" "$2" -c && [ "$(LightPixels "$1" 40x40+$(($3 - 10))+$(($4 - 10)))" = 0 ]
 }
 
-# StartSaver WHAT [VARIABLE=VALUE...]: the saver from a fresh folder (samples, empty, missing, bad) as
-# that user, with those variables set; sets PID and SAVER_DIR. SAVER_FOLDER_NAME, when set, names
-# the folder that holds the saver (inside a fresh one).
+# StartSaver WHAT [VARIABLE=VALUE...]: the saver from a fresh folder (samples, empty, missing, bad,
+# or a folder whose files are its images) as that user, with those variables set; sets PID and
+# SAVER_DIR. SAVER_FOLDER_NAME, when set, names the folder that holds the saver (inside a fresh one).
 StartSaver() {
     local base
     if [ "$1" = bad ]; then
         base=$(SaverFolder "$build" empty)
         printf 'BM not really an image' >"$base/SorvaneBMP/bad.bmp"
+    elif [ -d "$1" ]; then
+        base=$(SaverFolder "$build" empty)
+        cp "$1"/* "$base/SorvaneBMP/"
     else
         base=$(SaverFolder "$build" "$1")
     fi
@@ -180,6 +209,20 @@ StartSaver() {
     fi
     chmod -R a+rX "$base"
     StartAsUser env "${@:2}" "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
+}
+
+# StartProxiedSaver: the saver (with the samples) on a wayland_proxy of its own ($proxy) in front of
+# the compositor; PROXY_PIPE takes the proxy's commands.
+proxies=0
+StartProxiedSaver() {
+    proxies=$((proxies + 1))
+    PROXY_PIPE=$work/proxy-$proxies
+    mkfifo "$PROXY_PIPE"
+    chown "$owner" "$PROXY_PIPE"
+    StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$work/proxy.out" 2>&1
+    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    Poll 5 grep -q ready "$work/proxy.out" || { cat "$work/proxy.out" >&2; return 1; }
+    StartSaver samples WAYLAND_DISPLAY="proxy-$proxies"
 }
 
 # Click X Y: the left button at that place of the layout of all outputs.
