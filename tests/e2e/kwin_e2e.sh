@@ -130,23 +130,31 @@ ShowsRainOnly() {
     done
 }
 
-# PeakCaptures OUTPUT...: of three captures of each output, the one with the most rain, as
-# $work/peak-OUTPUT.ppm (after every flash the rain starts again from black). A capture of the
-# flash itself, green over half the output or more, is no rain.
+# PeakCaptures OUTPUT...: captures of each output until one holds rain enough to measure (150
+# characters and more, reaching over three quarters of the output each way), or for 20 seconds;
+# the one with the most rain is $work/peak-OUTPUT.ppm. After every flash the rain starts again from
+# black, and a flash can come after a few frames; a capture of the flash itself (green over half
+# the output or more) is no rain.
 PeakCaptures() {
-    local output lit width height
+    local output lit width height left=("$@")
     local -A most
     for output in "$@"; do rm -f "$work/peak-$output.ppm"; done
-    for _ in 1 2 3; do
-        Capture shot "$@" || return 1
-        for output in "$@"; do
+    local end=$((${EPOCHREALTIME/./} / 1000 + 20000))
+    while [ ${#left[@]} -gt 0 ] && [ $((${EPOCHREALTIME/./} / 1000)) -lt $end ]; do
+        Capture shot "${left[@]}" || return 1
+        local still=()
+        for output in "${left[@]}"; do
             lit=$(Lit "$work/shot-$output.ppm")
             read -r width height < <(Size "$work/shot-$output.ppm")
             if [ "$lit" -gt "${most[$output]:-0}" ] && [ "$lit" -lt $((width * height / 2)) ]; then
                 most[$output]=$lit
                 mv "$work/shot-$output.ppm" "$work/peak-$output.ppm"
             fi
+            [ -s "$work/peak-$output.ppm" ] && Measure "$work/peak-$output.ppm" && [ "$(Field marks)" -gt 150 ] &&
+                [ "$(Field extent 3)" -gt $((width * 3 / 4)) ] && [ "$(Field extent 4)" -gt $((height * 3 / 4)) ] ||
+                still+=("$output")
         done
+        left=("${still[@]}")
     done
 }
 
