@@ -9,7 +9,8 @@
 # 1.75, set on the running KWin through its output management by kscreen-doctor), the connection
 # closed from the middle and by KWin's end, and the README's swayidle line for Plasma in a session
 # with Xwayland (DISPLAY set, as on a Plasma desktop): its ext-idle-notify starts the saver on
-# KWin itself, and KWin's fake input ends it. Prints the characters' heights at every scale.
+# KWin itself, and KWin's fake input ends it; a plain start with that DISPLAY goes through
+# Xwayland instead, onto one output only, as the README warns. Prints the characters' heights.
 # Usage: kwin_e2e.sh BUILD_DIR PICTURE_MEASURE VIRTUAL_POINTER SOLID_WINDOW WAYLAND_PROXY
 # KWIN_E2E_KEEP=DIR keeps the captures with the most rain (PNG) there.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -220,7 +221,7 @@ RainChecks() {
     Check "$scale, $output: drawn for the output's pixels ($steep of $marks characters with a sharp edge)" \
         eval '[ "$marks" -gt 100 ] && [ $((steep * 4)) -gt $((marks * 3)) ]'
     tall=$(Field mark_height)
-    HEIGHTS="$HEIGHTS, $tall px at $scale ($output)"
+    HEIGHTS="$HEIGHTS, $tall px at $scale ($output, $3 x $4)"
     if [ -n "$HEIGHT_1" ]; then
         local expected
         expected=$(awk -v h="$HEIGHT_1" -v s="$scale" 'BEGIN { print h * s }')
@@ -280,7 +281,8 @@ Check "1.25: within a second of the connection closing both outputs show the win
     Poll 1 ShowsWindow Virtual-0 Virtual-1
 StopKwin
 
-# Scale 1.5, with Xwayland and DISPLAY set, as in a Plasma session.
+# Scale 1.5, with Xwayland running as in a Plasma session (DISPLAY is given to the saver only where
+# said).
 StartKwin 1.5 xwayland || exit 1
 StartWindow || exit 1
 ScaleChecks 1.5
@@ -322,11 +324,7 @@ saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Check "idle: rain on both outputs, over the window, though DISPLAY names Xwayland" \
     Poll 20 ShowsRainOnly Virtual-0 Virtual-1
-MovePointer
-start=${EPOCHREALTIME/./}
-Poll 5 Gone "$saver"
-ms=$(((${EPOCHREALTIME/./} - start) / 1000))
-Check "input: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
+EndsOnInput input "$saver"
 Check "input: both outputs show the window again" Poll 1 ShowsWindow Virtual-0 Virtual-1
 StopKwin
 
@@ -354,8 +352,14 @@ Outputs() {
 }
 AsUser env QT_QPA_PLATFORM=wayland KSCREEN_BACKEND=KWayland KSCREEN_BACKEND_INPROCESS=0 timeout 10 \
     kscreen-doctor output.Virtual-0.scale.1.25 output.Virtual-1.position.1792,0 >"$work/kscreen.log" 2>&1
-Check "mixed: kscreen-doctor sets 1.25 beside 1.75 on the running KWin ($(echo $(Outputs)))" \
-    Poll 10 eval '[ "$(Outputs)" = "$(printf "Virtual-0 0,0 1792x1008 1.25\nVirtual-1 1792,0 1280x720 1.75")" ]'
+# OutputsAre EXPECTED: the Outputs lines are those; sets OUTPUTS to what they are.
+OutputsAre() {
+    OUTPUTS=$(Outputs)
+    [ "$OUTPUTS" = "$1" ]
+}
+expected=$(printf 'Virtual-0 0,0 1792x1008 1.25\nVirtual-1 1792,0 1280x720 1.75')
+Poll 10 OutputsAre "$expected"
+Check "mixed: kscreen-doctor sets 1.25 beside 1.75 on the running KWin (${OUTPUTS//$'\n'/; })" [ "$OUTPUTS" = "$expected" ]
 Check "mixed: the window covers both outputs before the saver" Poll 10 ShowsWindow Virtual-0 Virtual-1
 StartSaver "$work/images" WAYLAND_DEBUG=1
 Poll 10 SurfacesAre "$(printf 'Virtual-0 3 2240 1260 1792 1008 150\nVirtual-1 3 2240 1260 1280 720 210')"

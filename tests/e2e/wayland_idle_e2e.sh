@@ -37,15 +37,7 @@ Check "idle: swayidle starts the saver" Poll 10 test -s "$runtime/sorvane.pid"
 saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Check "idle: rain on both outputs, over their bars" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-# EndsWithinASecond WHAT: the pointer moves; the saver must then be gone within a second.
-EndsWithinASecond() {
-    MovePointer
-    local start=${EPOCHREALTIME/./}
-    Poll 5 Gone "$saver"
-    local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
-    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
-}
-EndsWithinASecond input
+EndsOnInput input "$saver"
 Check "input: no surface of the saver is left" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2
 
 # Idle once more: a second round starts a new saver, and ends it again.
@@ -54,7 +46,7 @@ Check "idle again: a new saver" Poll 10 eval '[ -s "$runtime/sorvane.pid" ] && [
 saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-EndsWithinASecond "input again"
+EndsOnInput "input again" "$saver"
 
 [ -n "${WAYLAND_E2E_KEEP:-}" ] && cp "$work"/*.png "$WAYLAND_E2E_KEEP"/
 Summary

@@ -118,6 +118,16 @@ MovePointer() {
     Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
 }
 
+# EndsOnInput WHAT PID: the virtual pointer moves; swayidle must then resume and end the saver PID
+# within a second.
+EndsOnInput() {
+    MovePointer
+    local start=${EPOCHREALTIME/./}
+    Poll 5 Gone "$2"
+    local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
+    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $2 && [ $ms -lt 1000 ]"
+}
+
 # SessionPid NAME: sets SESSION_PID to a process of that name that runs in this session (its
 # XDG_RUNTIME_DIR is the session's): one that the compositor or the session bus started and left
 # to init. (The kernel keeps 15 characters of a process's name.)
