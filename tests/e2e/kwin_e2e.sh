@@ -100,8 +100,8 @@ StartWindow() {
 }
 
 # Capture PREFIX OUTPUT...: KWin's capture of each output, at its own pixels, into
-# $work/PREFIX-OUTPUT.ppm.
-Capture() { AsUser /usr/bin/python3 "$work/kwin_capture.py" "$work/$1" "${@:2}"; }
+# $work/PREFIX-OUTPUT.ppm. KWin may never answer one asked for while it sets an output up anew.
+Capture() { AsUser timeout 10 /usr/bin/python3 "$work/kwin_capture.py" "$work/$1" "${@:2}"; }
 
 # Measure FILE: picture_measure's figures for a capture into $work/measure (characters stand 20 px
 # apart and more; a letter's accent or dot a few pixels from it). Lit FILE: its count of rain.
@@ -198,9 +198,11 @@ Physical() { awk -v l="$1" -v s="$2" 'BEGIN { printf "%d", l * s + 0.5 }'; }
 # and WAYLAND_DEBUG=1) has its layer surface on that output with a buffer of its pixels behind a
 # viewport of its logical size, and KWin's captures there (the one with the most rain of a few, as
 # $work/peak-OUTPUT.ppm) show rain over all of it, drawn for its pixels, its characters the 1x
-# height (HEIGHT_1, once known) times the scale within a pixel. Adds the height to HEIGHTS.
+# height (HEIGHT_1, once known) times the scale within a pixel. Sets HEIGHT[SCALE] and adds it to
+# HEIGHTS.
 HEIGHT_1=
 HEIGHTS=
+declare -A HEIGHT
 RainChecks() {
     local scale=$1 output=$2 width height steep marks tall
     width=$(Physical "$3" "$scale")
@@ -221,6 +223,7 @@ RainChecks() {
     Check "$scale, $output: drawn for the output's pixels ($steep of $marks characters with a sharp edge)" \
         eval '[ "$marks" -gt 100 ] && [ $((steep * 4)) -gt $((marks * 3)) ]'
     tall=$(Field mark_height)
+    HEIGHT[$scale]=$tall
     HEIGHTS="$HEIGHTS, $tall px at $scale ($output, $3 x $4)"
     if [ -n "$HEIGHT_1" ]; then
         local expected
@@ -332,11 +335,15 @@ StartKwin 1.75 || exit 1
 StartWindow || exit 1
 ScaleChecks 1.75
 
-# Mixed scales: KWin's output management (kscreen-doctor, through libkscreen's KWayland back end)
-# sets the first output to 1.25 on the running KWin: 2240 x 1260 pixels are then 1792 x 1008
-# logical. Setting works only through the back end's launcher that the session bus starts (which
-# must be told the session): in kscreen-doctor's own process (its default with KWayland) it changes
-# nothing or crashes. Listing works only in its own process: through the launcher it never returns.
+# Mixed scales, set while the saver runs: KWin's output management (kscreen-doctor, through
+# libkscreen's KWayland back end) sets the first output to 1.25, so that its 2240 x 1260 pixels are
+# 1792 x 1008 logical. The saver follows with a new viewport and density there; what it drew at
+# 1.75 must not stay on that output (its characters would be 1.4 times too tall until the next
+# flash), as the first frames drawn at 1x must not stay when KWin sends an output's scale only once
+# a surface is on it. Setting works only through the back end's launcher that the session bus
+# starts (which must be told the session): in kscreen-doctor's own process (its default with
+# KWayland) it changes nothing or crashes. Listing works only in its own process: through the
+# launcher it never returns.
 AsUser dbus-update-activation-environment WAYLAND_DISPLAY XDG_RUNTIME_DIR HOME QT_QPA_PLATFORM=wayland \
     KSCREEN_BACKEND=KWayland
 CLEANUP+=("SessionPid kscreen_backend_launcher && kill \$SESSION_PID")
@@ -350,25 +357,35 @@ Outputs() {
             }
             print $3, geometry, scale }'
 }
-AsUser env QT_QPA_PLATFORM=wayland KSCREEN_BACKEND=KWayland KSCREEN_BACKEND_INPROCESS=0 timeout 10 \
-    kscreen-doctor output.Virtual-0.scale.1.25 output.Virtual-1.position.1792,0 >"$work/kscreen.log" 2>&1
 # OutputsAre EXPECTED: the Outputs lines are those; sets OUTPUTS to what they are.
 OutputsAre() {
     OUTPUTS=$(Outputs)
     [ "$OUTPUTS" = "$1" ]
 }
+StartSaver "$work/images" WAYLAND_DEBUG=1
+Poll 10 SurfacesAre "$(printf 'Virtual-0 3 2240 1260 1280 720 210\nVirtual-1 3 2240 1260 1280 720 210')"
+PeakCaptures Virtual-0 Virtual-1
+AsUser env QT_QPA_PLATFORM=wayland KSCREEN_BACKEND=KWayland KSCREEN_BACKEND_INPROCESS=0 timeout 10 \
+    kscreen-doctor output.Virtual-0.scale.1.25 output.Virtual-1.position.1792,0 >"$work/kscreen.log" 2>&1
 expected=$(printf 'Virtual-0 0,0 1792x1008 1.25\nVirtual-1 1792,0 1280x720 1.75')
 Poll 10 OutputsAre "$expected"
 Check "mixed: kscreen-doctor sets 1.25 beside 1.75 on the running KWin (${OUTPUTS//$'\n'/; })" [ "$OUTPUTS" = "$expected" ]
-Check "mixed: the window covers both outputs before the saver" Poll 10 ShowsWindow Virtual-0 Virtual-1
-StartSaver "$work/images" WAYLAND_DEBUG=1
 Poll 10 SurfacesAre "$(printf 'Virtual-0 3 2240 1260 1792 1008 150\nVirtual-1 3 2240 1260 1280 720 210')"
+# At once, before a flash clears the screen anyway: no more characters of the 1.75 height on the
+# first output than the 1.25 rain draws itself (one in twenty, or two).
+Poll 15 Capture switched Virtual-0
+Measure "$work/switched-Virtual-0.ppm"
+old=$(awk -v h="${HEIGHT[1.75]}" '$1 == "heights" { for (i = 2; i <= NF; ++i) { split($i, p, ":"); if (p[1] == h) print p[2] } }' "$work/measure")
+Check "mixed: nothing drawn at 1.75 is left on the output now at 1.25 (${old:-0} of $(Field marks) characters ${HEIGHT[1.75]} px tall)" \
+    [ $((${old:-0} * 20)) -le $(($(Field marks) + 40)) ]
 Check "mixed: both outputs show rain and not one pixel of the window" Poll 20 ShowsRainOnly Virtual-0 Virtual-1
 PeakCaptures Virtual-0 Virtual-1
 RainChecks 1.25 Virtual-0 1792 1008
 RainChecks 1.75 Virtual-1 1280 720
 kill -TERM $PID
 EndCheck "mixed: SIGTERM" 0
+Check "mixed: within a second of SIGTERM both outputs show the window again, with no rain" \
+    Poll 1 ShowsWindow Virtual-0 Virtual-1
 
 # KWin's end closes the connection: the saver ends with it, cleanly.
 StartSaver samples

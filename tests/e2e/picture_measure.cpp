@@ -9,6 +9,7 @@
 //                         and its accent or dot), so that where characters stand further apart
 //                         than D each mark is one character
 //   mark_height M T       the median and the 90th percentile of the marks' heights
+//   heights H:N ...       how many marks there are of each height H
 //   extent L T R B        the box that holds them
 //   uniform_blocks U V    of the V aligned 2 x 2 blocks holding a lit pixel, how many are one colour
 //                         throughout: all of them in a picture drawn at half size and doubled
@@ -208,6 +209,15 @@ int main(int argc, char** argv)
                 "steep_marks %ld %ld\n",
                 count, heights.size(), percentile(0.5), percentile(0.9), right < 0 ? 0 : left,
                 right < 0 ? 0 : top, right + 1, bottom + 1, uniform, blocks, steep, measured);
+    std::printf("heights");
+    for (std::size_t i = 0; i < heights.size();) {
+        std::size_t same = i;
+        while (same < heights.size() && heights[same] == heights[i])
+            ++same;
+        std::printf(" %d:%zu", heights[i], same - i);
+        i = same;
+    }
+    std::printf("\n");
     stbi_image_free(rgb);
     return 0;
 }

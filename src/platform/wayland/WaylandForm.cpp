@@ -769,8 +769,12 @@ void WaylandState::LayOut()
     for (std::size_t i = 0; i < placed.size(); ++i) {
         Canvas& canvas = *placed[i]->canvas;
         wall->Place(canvas, laid_out.panels[i].x, laid_out.panels[i].y);
-        if (canvas.DisplayDensity() != laid_out.panels[i].density)
+        if (canvas.DisplayDensity() != laid_out.panels[i].density) {
             canvas.SetDensity(laid_out.panels[i].density);
+            // What was drawn at the old density would stay until the next flash, too small or too
+            // large: KWin, for one, sends an output's scale only once the first frames are on it.
+            canvas.SetBackground(canvas.Background());
+        }
     }
     if (message_up)
         DrawMessage();
