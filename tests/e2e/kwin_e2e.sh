@@ -6,7 +6,8 @@
 # as KWin's preferred scale asks; KWin's own captures show rain on both outputs, its characters the
 # 1x height times the scale (within a pixel) and drawn for the physical pixels, not a 1x drawing
 # enlarged; SIGTERM leaves the window alone on the screen again. Once: mixed scales (1.25 beside
-# 1.75, set on the running KWin through its output management by kscreen-doctor), the connection
+# 1.75, set through KWin's output management by kscreen-doctor while the saver runs, which leaves
+# nothing drawn at the old scale on the screen), the connection
 # closed from the middle and by KWin's end, and the README's swayidle line for Plasma in a session
 # with Xwayland (DISPLAY set, as on a Plasma desktop): its ext-idle-notify starts the saver on
 # KWin itself, and KWin's fake input ends it; a plain start with that DISPLAY goes through
