@@ -7,11 +7,11 @@
 # 1x height times the scale (within a pixel) and drawn for the physical pixels, not a 1x drawing
 # enlarged; SIGTERM leaves the window alone on the screen again. Once: mixed scales (1.25 beside
 # 1.75, set through KWin's output management by kscreen-doctor while the saver runs, which leaves
-# nothing drawn at the old scale on the screen), the connection
-# closed from the middle and by KWin's end, and the README's swayidle line for Plasma in a session
-# with Xwayland (DISPLAY set, as on a Plasma desktop): its ext-idle-notify starts the saver on
-# KWin itself, and KWin's fake input ends it; a plain start with that DISPLAY goes through
-# Xwayland instead, onto one output only, as the README warns. Prints the characters' heights.
+# nothing drawn at the old scale on the screen), the connection closed from the middle and by
+# KWin's end, and the README's swayidle line for Plasma in a session with Xwayland (DISPLAY set, as
+# on a Plasma desktop): its ext-idle-notify starts the saver on KWin itself, and KWin's fake input
+# ends it; a plain start with that DISPLAY goes through Xwayland instead, onto one output only, as
+# the README warns. Prints the characters' heights.
 # Usage: kwin_e2e.sh BUILD_DIR PICTURE_MEASURE VIRTUAL_POINTER SOLID_WINDOW WAYLAND_PROXY
 # KWIN_E2E_KEEP=DIR keeps the captures with the most rain (PNG) there.
 here=$(cd "$(dirname "$0")" && pwd)
