@@ -1,8 +1,8 @@
 # Shared helpers for the Wayland end-to-end scripts (sourced after lib.sh): a session of the user
 # that runs the compositor (sway refuses root, so as root that user is nobody), sway headless with
 # its outputs and a bar, input devices for its seat, screenshots of one output, pixel counts, the
-# saver started from a fresh folder, clicks, and its ending timed.
-# The scripts set build before sourcing this.
+# saver started from a fresh folder (or behind wayland_proxy), clicks, and its ending timed.
+# The scripts set build (and proxy, where they use it) before sourcing this.
 unset DISPLAY
 
 # A background subshell that a signal ends before its exec runs the script's EXIT trap, and with it
@@ -239,3 +239,36 @@ CheckMessage() {
     Poll 10 ShotMatches "$work/message-$2.png" "$2" "$work/expected.ppm"
     Check "$1: the message as the shared layout draws it at scale $5 ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
 }
+
+# StartProxiedSaver [VARIABLE=VALUE...]: the saver from a fresh folder of samples behind a proxy of
+# its own in front of the compositor ($proxy, see wayland_proxy.cpp); PROXY_PIPE takes its commands
+# and PROXY_OUT holds its answers; PROXY_PID is the proxy's process.
+proxies=0
+StartProxiedSaver() {
+    proxies=$((proxies + 1))
+    PROXY_PIPE=$work/proxy-$proxies
+    PROXY_OUT=$work/proxy-$proxies.out
+    mkfifo "$PROXY_PIPE"
+    chown "$owner" "$PROXY_PIPE"
+    StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$PROXY_OUT" 2>&1
+    PROXY_PID=$PID
+    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    Poll 5 grep -q ready "$PROXY_OUT" || { cat "$PROXY_OUT" >&2; return 1; }
+    StartSaver samples WAYLAND_DISPLAY="proxy-$proxies" "$@"
+}
+
+# ProxyAsk COMMAND [ANSWER]: gives the proxy the command and sets ANSWER to the first line that
+# starts with ANSWER (the command itself unless told) among those the proxy writes from then on.
+ProxyAsk() {
+    local lines
+    lines=$(wc -l <"$PROXY_OUT")
+    echo "$1" >"$PROXY_PIPE"
+    local wanted=${2:-$1}
+    Poll 5 eval 'tail -n +$((lines + 1)) "$PROXY_OUT" | grep -q "^$wanted\( \|$\)"' || return 1
+    ANSWER=$(tail -n +$((lines + 1)) "$PROXY_OUT" | grep -m 1 "^$wanted\( \|$\)")
+}
+
+# Shown WHICH: the commits that showed a buffer on the surface on output WHICH (or on all, "*");
+# Early WHICH: how many of them came while the frame callback of the one before was awaited.
+Shown() { ProxyAsk "frames $1" && read -r _ _ SHOWN EARLY <<<"$ANSWER" && echo "$SHOWN"; }
+Early() { ProxyAsk "frames $1" && read -r _ _ SHOWN EARLY <<<"$ANSWER" && echo "$EARLY"; }

@@ -70,19 +70,6 @@ EndCheck "a click on the first output" 0
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
 # Through the proxy: outputs unplugged, a surface closed, the connection closed.
-proxies=0
-# StartProxiedSaver: the saver on a proxy of its own in front of sway; PROXY_PIPE takes commands.
-StartProxiedSaver() {
-    proxies=$((proxies + 1))
-    PROXY_PIPE=$work/proxy-$proxies
-    mkfifo "$PROXY_PIPE"
-    chown "$owner" "$PROXY_PIPE"
-    StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$work/proxy.out" 2>&1
-    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
-    Poll 5 grep -q ready "$work/proxy.out" || { cat "$work/proxy.out" >&2; return 1; }
-    StartSaver samples WAYLAND_DISPLAY="proxy-$proxies"
-}
-
 StartProxiedSaver
 Check "through the proxy: both outputs show rain" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 echo "remove 2" >"$PROXY_PIPE"
