@@ -258,17 +258,22 @@ StartProxiedSaver() {
 }
 
 # ProxyAsk COMMAND [ANSWER]: gives the proxy the command and sets ANSWER to the first line that
-# starts with ANSWER (the command itself unless told) among those the proxy writes from then on.
+# begins with ANSWER ("done COMMAND" unless told) among those the proxy writes from then on.
 ProxyAsk() {
-    local lines
-    lines=$(wc -l <"$PROXY_OUT")
+    PROXY_LINES=$(wc -l <"$PROXY_OUT")
+    PROXY_WANTED=${2:-done $1}
     echo "$1" >"$PROXY_PIPE"
-    local wanted=${2:-$1}
-    Poll 5 eval 'tail -n +$((lines + 1)) "$PROXY_OUT" | grep -q "^$wanted\( \|$\)"' || return 1
-    ANSWER=$(tail -n +$((lines + 1)) "$PROXY_OUT" | grep -m 1 "^$wanted\( \|$\)")
+    Poll 5 eval '[ -n "$(ProxyAnswer)" ]' || return 1
+    ANSWER=$(ProxyAnswer)
+}
+ProxyAnswer() {
+    tail -n +$((PROXY_LINES + 1)) "$PROXY_OUT" | awk -v wanted="$PROXY_WANTED" 'index($0, wanted) == 1 { print; exit }'
 }
 
 # Shown WHICH: the commits that showed a buffer on the surface on output WHICH (or on all, "*");
-# Early WHICH: how many of them came while the frame callback of the one before was awaited.
-Shown() { ProxyAsk "frames $1" && read -r _ _ SHOWN EARLY <<<"$ANSWER" && echo "$SHOWN"; }
-Early() { ProxyAsk "frames $1" && read -r _ _ SHOWN EARLY <<<"$ANSWER" && echo "$EARLY"; }
+# Early WHICH: how many of them came while the frame callback of the one before was awaited;
+# Surfaces WHICH: how many surfaces the saver has there now.
+Frames() { ProxyAsk "frames $1" "frames $1 " && read -r _ _ SHOWN EARLY SURFACES <<<"$ANSWER"; }
+Shown() { Frames "$1" && echo "$SHOWN"; }
+Early() { Frames "$1" && echo "$EARLY"; }
+Surfaces() { Frames "$1" && echo "$SURFACES"; }

@@ -35,16 +35,16 @@ StartProxiedSaver
 Check "both outputs show rain" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 
 # One output off: the other draws on; this one draws at most the frame it was already asked for.
-ProxyAsk "off 2"
+Check "the proxy puts output 2 off" ProxyAsk "off 2"
 off_2=$(Shown 2) off_1=$(Shown 1)
 Check "output 2 off: output 1 draws 30 more frames" Poll 10 eval '[ "$(Shown 1)" -ge $((off_1 + 30)) ]'
 now_2=$(Shown 2)
 Check "output 2 off: nothing drawn there meanwhile ($off_2 frames, then $now_2)" [ "$now_2" -le $((off_2 + 1)) ]
-ProxyAsk "on 2"
+Check "the proxy puts output 2 on" ProxyAsk "on 2"
 Check "output 2 on again: frames come there again" Poll 10 eval '[ "$(Shown 2)" -ge $((now_2 + 10)) ]'
 
 # Both off: nothing drawn anywhere; the saver waits in poll and answers the compositor from there.
-ProxyAsk "off *"
+Check "the proxy puts all outputs off" ProxyAsk "off *"
 off_all=$(Shown '*')
 Check "all off: the saver answers 5 pings of the compositor" Pings 5
 Check "all off: the saver waits in poll" Poll 5 InPoll
@@ -52,7 +52,7 @@ Check "all off: it still answers" Pings 5
 now_1=$(Shown 1) now_2=$(Shown 2)
 Check "all off: nothing drawn meanwhile ($off_all frames, then $((now_1 + now_2)))" \
     [ $((now_1 + now_2)) -le $((off_all + 2)) ]
-ProxyAsk "on *"
+Check "the proxy puts all outputs on" ProxyAsk "on *"
 Check "all on again: frames come again on both outputs" \
     Poll 10 eval '[ "$(Shown 1)" -ge $((now_1 + 10)) ] && [ "$(Shown 2)" -ge $((now_2 + 10)) ]'
 Check "all on again: rain on both outputs" Poll 10 ShowsRain HEADLESS-1 HEADLESS-2

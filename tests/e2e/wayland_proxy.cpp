@@ -11,9 +11,10 @@
 //              that is off or hidden
 //   on N|*     the output is on again: what was held back goes, and each surface's next frame is
 //              timed ("resumed SURFACE N MS", milliseconds after the command)
-//   frames N|* answers "frames N|* SHOWN EARLY": the commits that showed a buffer on the surfaces
-//              on the output (or on every surface), and how many of them came while the frame
-//              callback of the surface's commit before was still awaited
+//   frames N|* answers "frames N|* SHOWN EARLY SURFACES": the commits that showed a buffer on the
+//              surfaces on the output (or on every surface), how many of them came while the frame
+//              callback of the surface's commit before was still awaited, and how many surfaces
+//              there are now
 //   ping       an xdg_wm_base.ping; "pong SERIAL" once the client answers (the answer stays here)
 //   hangup     the client's connection is closed, as a locker that stops its saver does
 // Each command but hangup answers a line ("done COMMAND" unless said otherwise). The compositor
@@ -200,6 +201,16 @@ void Done(Objects& objects, std::uint32_t callback)
     objects.callbacks.erase(known);
 }
 
+// The client's object with this id is gone: the id may come back as anything.
+void Forget(Objects& objects, std::uint32_t id)
+{
+    objects.callbacks.erase(id);
+    objects.surfaces.erase(id);
+    objects.layer_outputs.erase(id);
+    objects.interfaces.erase(id);
+    objects.bound_globals.erase(id);
+}
+
 // False when the event is held back (a frame callback of a surface on an output that is off).
 bool ReadEvent(Objects& objects, const std::uint8_t* message)
 {
@@ -214,10 +225,16 @@ bool ReadEvent(Objects& objects, const std::uint8_t* message)
             return true;
         }
     }
-    // The id's deletion follows its done, held back or not.
-    if (object == 1 && opcode == DisplayDeleteId && objects.held_ids.count(Word(message + 8))) {
-        objects.held.push_back({objects.callbacks[Word(message + 8)], {message, message + size}});
-        return false;
+    // The id's deletion follows its done, held back or not; passed on, the id is free for the
+    // client's next object, which may be of another kind.
+    if (object == 1 && opcode == DisplayDeleteId) {
+        const std::uint32_t id = Word(message + 8);
+        if (objects.held_ids.count(id)) {
+            objects.held.push_back({objects.callbacks[id], {message, message + size}});
+            return false;
+        }
+        Forget(objects, id);
+        return true;
     }
     const auto callback = objects.callbacks.find(object);
     if (callback == objects.callbacks.end() || opcode != CallbackDone)
@@ -265,10 +282,12 @@ void Release(Objects& objects, int client)
         }
         const std::uint32_t object = Word(held.bytes.data());
         const std::uint32_t id = object == 1 ? Word(held.bytes.data() + 8) : object;
-        if (object != 1)
+        if (object != 1) {
             Done(objects, id);
-        else
+        } else {
             objects.held_ids.erase(id);
+            Forget(objects, id);
+        }
         bytes.insert(bytes.end(), held.bytes.begin(), held.bytes.end());
     }
     objects.held = std::move(still);
@@ -310,12 +329,13 @@ void Command(const std::string& line, Objects& objects, int client, bool& hang_u
         return;
     }
     if (verb == "frames") {
-        long shown = 0, early = 0;
+        long shown = 0, early = 0, surfaces = 0;
         ForSurfaces(objects, which, [&](std::uint32_t, const Surface& surface) {
             shown += surface.shown;
             early += surface.early;
+            ++surfaces;
         });
-        std::printf("frames %s %ld %ld\n", which.c_str(), shown, early);
+        std::printf("frames %s %ld %ld %ld\n", which.c_str(), shown, early, surfaces);
         std::fflush(stdout);
         return;
     }
