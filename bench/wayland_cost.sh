@@ -6,7 +6,9 @@
 # of them alike. Each run waits WARM seconds, then counts the saver's and the server's utime +
 # stime (/proc/PID/stat) over SECONDS; the machine's load average is printed with each round.
 #
-# Usage: bench/wayland_cost.sh [BUILD_DIR] [SECONDS] [ROUNDS] [WARM]   (defaults: build, 20, 3, 5)
+# Usage: bench/wayland_cost.sh [BUILD_DIR] [SECONDS] [ROUNDS] [WARM] [EARLIER_BUILD_DIR]
+#        (defaults: build, 20, 3, 5, none). With an earlier build, its saver takes turns on sway too
+#        (one 1920 x 1080 output and two 1280 x 720), for a before and after.
 # Prints one line a run and, at the end, the median of each set-up in % of one core.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib.sh"
@@ -14,6 +16,7 @@ build=$(cd "${1:-$here/../build}" && pwd)
 seconds=${2:-20}
 rounds=${3:-3}
 warm=${4:-5}
+earlier=${5:+$(cd "$5" && pwd)}
 virtual_pointer=/nonexistent
 . "$here/../tests/e2e/wayland_lib.sh"
 
@@ -21,6 +24,10 @@ hz=$(getconf CLK_TCK)
 Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 saver_dir=$(SaverFolder "$build" samples)
 chmod -R a+rX "$saver_dir"
+if [ -n "$earlier" ]; then
+    earlier_dir=$(SaverFolder "$earlier" samples)
+    chmod -R a+rX "$earlier_dir"
+fi
 bare_session=("${session[@]}")
 
 # Measure SERVER_PID SAVER_PID: "saver% server% total%" over the run.
@@ -46,8 +53,10 @@ RunX11() {
     unset DISPLAY
 }
 
-# RunSway CONFIG [OUTPUT GEOMETRY...]: sway with that first output, and one more if given.
+# RunSway CONFIG [OUTPUT GEOMETRY...]: sway with that first output, and one more if given; the saver
+# from SAVER (this build's unless set).
 RunSway() {
+    local saver_dir=${SAVER:-$saver_dir}
     session=("${bare_session[@]}")
     StartSway "$1" >/dev/null || return 1
     if [ $# -gt 1 ]; then
@@ -63,16 +72,24 @@ RunSway() {
 }
 
 names=("X11, Xvfb 1920x1080" "sway, one 1920x1080" "sway, two 960x1080" "sway, two 1280x720")
+setups="0 1 2 3"
+if [ -n "$earlier" ]; then
+    names+=("earlier: one 1920x1080" "earlier: two 1280x720")
+    setups+=" 4 5"
+fi
 declare -A totals
 for round in $(seq "$rounds"); do
     echo "round $round (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-    for i in 0 1 2 3; do
+    for i in $setups; do
         case $i in
         0) figures=$(RunX11) ;;
         1) figures=$(RunSway "output HEADLESS-1 resolution 1920x1080") ;;
         2) figures=$(RunSway "output HEADLESS-1 resolution 960x1080 position 0 0" \
             HEADLESS-2 resolution 960x1080 position 960 0) ;;
         3) figures=$(RunSway "output HEADLESS-1 resolution 1280x720 position 0 0" \
+            HEADLESS-2 resolution 1280x720 position 1280 0) ;;
+        4) figures=$(SAVER=$earlier_dir RunSway "output HEADLESS-1 resolution 1920x1080") ;;
+        5) figures=$(SAVER=$earlier_dir RunSway "output HEADLESS-1 resolution 1280x720 position 0 0" \
             HEADLESS-2 resolution 1280x720 position 1280 0) ;;
         esac
         read -r saver server total <<<"$figures"
@@ -81,7 +98,7 @@ for round in $(seq "$rounds"); do
     done
 done
 echo "medians over $rounds rounds of $seconds s (saver plus server, % of one core):"
-for i in 0 1 2 3; do
+for i in $setups; do
     printf '  %-22s %s\n' "${names[$i]}" "$(tr ' ' '\n' <<<"${totals[$i]}" | grep . | sort -n |
         awk '{ v[NR] = $1 } END { printf "%.2f (runs: %s)", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, NR }')"
 done

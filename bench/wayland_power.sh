@@ -9,7 +9,8 @@
 # the outputs it is told are off: what a client sees of an output that is off. Sway then gets no
 # commit to draw, as with a screen that is really off. For each state it counts utime + stime
 # (/proc/PID/stat) of the saver, sway and the proxy over SECONDS, and the saver's wake-ups
-# (voluntary context switches); at "on" the proxy times each surface's first frame after it.
+# (voluntary context switches; the first process's wake-ups where the saver is not measured); at
+# "on" the proxy times each surface's first frame after it.
 #
 # Usage: bench/wayland_power.sh [BUILD_DIR] [SECONDS]   (defaults: build, 20)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,6 +48,10 @@ Measure() {
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $seconds s a figure"
 StartSway "output HEADLESS-1 resolution 1280x720 position 0 0" || exit 1
 AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
+
+# Sway's own floor: with no client at all, its headless outputs still wake it at their refresh.
+names=(sway)
+Measure "sway alone, no client" "$SWAY_PID"
 
 # The real command, on the saver with nothing between it and sway.
 StartSaver samples
