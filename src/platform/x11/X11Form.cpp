@@ -10,6 +10,8 @@
 
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +27,31 @@ namespace {
 constexpr std::chrono::milliseconds MapWait{1000};
 // While a message is up, how often the host's window is looked at when nothing else happens.
 constexpr int MessagePollMilliseconds = 100;
+// How often DPMS is asked whether the monitors are lit, and how long a wait while no one can see
+// the window lasts at most when no event comes.
+constexpr std::chrono::milliseconds LookAgain{1000};
 
 // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
+// Blocks until the connection has something to read, SIGTERM or SIGINT comes, or the time is up. The
+// two signals are held back from the check of the flag until the wait, which lets them in, so that
+// one coming in between still cuts the wait short.
+void WaitOnConnection(Display* display, std::chrono::milliseconds timeout)
+{
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    if (!EndingSignals::Received()) {
+        pollfd watched{ConnectionNumber(display), POLLIN, 0};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec limit{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+        ppoll(&watched, 1, &limit, &previous);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 Cursor InvisibleCursor(Display* display, Window window)
 {
     constexpr unsigned Side = 16;
@@ -76,11 +101,13 @@ void X11Form::Show()
         depth_ = attributes.depth;
         width_ = attributes.width;
         height_ = attributes.height;
+        mapping_ = attributes.map_state == IsViewable ? Mapping::Mapped : Mapping::Unmapped;
         FollowHostWindow(display_, window_);
     } else {
         OpenOwnWindow();
     }
     SetDensity(scale_ ? Density(*scale_) : DesktopDensity(display_));
+    dpms_ = ProbeDpms(display_);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
     Present();
@@ -90,8 +117,8 @@ void X11Form::OpenOwnWindow()
 {
     // Placed over the monitors from the start, so that it covers them even where no window manager
     // carries out the full-screen state, and black until something is drawn.
-    int monitors = 0;
-    const Rect area = AllMonitorsArea(display_, monitors);
+    const Desktop desktop = DesktopArea(display_);
+    const Rect& area = desktop.area;
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
     depth_ = DefaultDepth(display_, screen);
@@ -99,7 +126,7 @@ void X11Form::OpenOwnWindow()
     height_ = area.height;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen);
-    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask;
+    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
     window_ = XCreateWindow(display_, RootWindow(display_, screen), area.x, area.y,
                             static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), 0, depth_,
                             InputOutput, visual_, CWBackPixel | CWEventMask, &attributes);
@@ -107,12 +134,17 @@ void X11Form::OpenOwnWindow()
         throw RunTimeError("cannot open the screen window");
     cursor_ = InvisibleCursor(display_, window_);
     XDefineCursor(display_, window_, cursor_);
-    // Window managers take full screen to mean one monitor; over several, the borderless window
-    // on top at the size of them all is what covers them. Asked before the window is mapped, the
-    // state comes with the mapping: the window is at the screen's size already, so nothing waits.
+    // Asked before the window is mapped, the full-screen state comes with the mapping: the window
+    // is at the screen's size already, so nothing waits.
     SetWindowProperties(display_, window_,
-                        WindowLook{"Form1", area, /*borderless=*/true, /*above=*/true, /*in_taskbar=*/false,
-                                   /*full_screen=*/monitors <= 1, /*dialog=*/false});
+                        WindowLook{.title = "Form1",
+                                   .area = area,
+                                   .frame = WindowFrame::Borderless,
+                                   .layer = WindowLayer::OnTop,
+                                   .taskbar = TaskbarEntry::Skipped,
+                                   .size = FullScreenRequestFor(desktop) == FullScreenRequest::Ask
+                                               ? WindowSize::FullScreen
+                                               : WindowSize::AsPlaced});
     delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &delete_window_, 1);
     XMapRaised(display_, window_);
@@ -166,17 +198,22 @@ void X11Form::AttachSurface()
                     &old_pixels[std::size_t(y) * old_width], row_bytes);
 }
 
-void X11Form::Present()
+bool X11Form::Present()
 {
     const std::vector<Rect> dirty = canvas_.TakeDirty();
-    if (!dirty.empty() && !HostWindowGone())
-        surface_->Show(window_, gc_, dirty);
+    if (dirty.empty() || HostWindowGone())
+        return false;
+    surface_->Show(window_, gc_, dirty);
+    return true;
 }
 
-X11Form::Events X11Form::TakeEvents()
+X11Form::Events X11Form::TakeEvents(EventSource source)
 {
     Events events;
-    while (XPending(display_)) {
+    // Waiting for the server's answer has read everything it sent before; asking the connection
+    // again each frame would cost reads that find nothing.
+    const int mode = source == EventSource::AlreadyRead ? QueuedAlready : QueuedAfterFlush;
+    while (XEventsQueued(display_, mode) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         switch (event.type) {
@@ -202,6 +239,22 @@ X11Form::Events X11Form::TakeEvents()
         case DestroyNotify:
             NoteHostWindowEvent(event);
             break;
+        case MapNotify:
+        case UnmapNotify:
+            if (event.xany.window == window_)
+                mapping_ = event.type == MapNotify ? Mapping::Mapped : Mapping::Unmapped;
+            break;
+        case VisibilityNotify:
+            if (event.xvisibility.window == window_) {
+                // Only a viewable window hears of its visibility: one whose parent was unmapped
+                // hears nothing of its own mapping when it shows again, but hears this.
+                mapping_ = Mapping::Mapped;
+                visibility_ = event.xvisibility.state == VisibilityFullyObscured ? Visibility::FullyObscured
+                              : event.xvisibility.state == VisibilityPartiallyObscured
+                                  ? Visibility::PartlyObscured
+                                  : Visibility::Unobscured;
+            }
+            break;
         default:
             break;
         }
@@ -219,11 +272,22 @@ void X11Form::WaitForEvents(int milliseconds)
     poll(&watched, 1, milliseconds);
 }
 
-void X11Form::DoEvents()
+Drawing X11Form::Seen()
 {
-    Present();
-    TakeKeptGlyphs();
-    const Events events = TakeEvents();
+    if (dpms_.capable) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= next_dpms_look_) {
+            dpms_drawing_ = DrawingForDpms(QueryDpms(display_, dpms_));
+            next_dpms_look_ = now + LookAgain;
+        }
+    }
+    if (dpms_drawing_ == Drawing::Wait)
+        return Drawing::Wait;
+    return DrawingForWindow(mapping_, visibility_);
+}
+
+void X11Form::Answer(const Events& events)
+{
     if (events.end)
         throw ProgramEnd{ExitClean};
     // A size change and the exposures that come with it are answered with one repaint. The X
@@ -234,6 +298,18 @@ void X11Form::DoEvents()
     if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
         canvas_.MarkAllDirty();
         Present();
+    }
+}
+
+void X11Form::DoEvents()
+{
+    const bool answered = Present();
+    TakeKeptGlyphs();
+    Answer(TakeEvents(answered ? EventSource::AlreadyRead : EventSource::Connection));
+    // Unseen, the rain waits here, where it stands, and carries on from there.
+    while (Seen() == Drawing::Wait) {
+        WaitOnConnection(display_, LookAgain);
+        Answer(TakeEvents(EventSource::Connection));
     }
 }
 
@@ -257,7 +333,7 @@ void X11Form::ShowInHostWindow(const std::string& text)
     DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
     for (;;) {
         Present();
-        const Events events = TakeEvents();
+        const Events events = TakeEvents(EventSource::Connection);
         if (events.end)
             return;
         if (events.resized) {
