@@ -34,7 +34,7 @@ double ProcessStartSeconds()
     return std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
 }
 
-constexpr double WriteEverySeconds = 0.1;
+constexpr double WriteEverySeconds = 0.25;
 
 } // namespace
 

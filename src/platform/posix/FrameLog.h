@@ -1,7 +1,7 @@
 // A measuring wrapper around a screen window, for the whole-process benchmark: it counts the
 // times the window is shown with something new on it and when the first and the last of them
 // were, on the clock that the kernel's process start times count on, and writes that to a file as
-// it goes (at most ten times a second, so that a test can follow the frames as they come) and when
+// it goes (at most four times a second, so that a test can follow the frames as they come) and when
 // it is destroyed. The saver wraps its window in it only when SORVANE_FRAME_LOG names the
 // file, so the product window carries no instrumentation.
 // Dependencies: Linux (/proc/self/stat, CLOCK_BOOTTIME).

@@ -52,6 +52,18 @@ void WaitOnConnection(Display* display, std::chrono::milliseconds timeout)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+Visibility VisibilityOf(int state)
+{
+    switch (state) {
+    case VisibilityFullyObscured:
+        return Visibility::FullyObscured;
+    case VisibilityPartiallyObscured:
+        return Visibility::PartlyObscured;
+    default:
+        return Visibility::Unobscured;
+    }
+}
+
 Cursor InvisibleCursor(Display* display, Window window)
 {
     constexpr unsigned Side = 16;
@@ -257,10 +269,7 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
                 // Only a viewable window hears of its visibility: one whose parent was unmapped
                 // hears nothing of its own mapping when it shows again, but hears this.
                 mapping_ = Mapping::Mapped;
-                visibility_ = event.xvisibility.state == VisibilityFullyObscured ? Visibility::FullyObscured
-                              : event.xvisibility.state == VisibilityPartiallyObscured
-                                  ? Visibility::PartlyObscured
-                                  : Visibility::Unobscured;
+                visibility_ = VisibilityOf(event.xvisibility.state);
             }
             break;
         default:
