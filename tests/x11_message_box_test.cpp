@@ -3,6 +3,8 @@
 // button, text only where its lines go, and every drawn area reported as changed.
 #include "platform/x11/MessageBoxLayout.h"
 
+#include "RectPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,6 +2,8 @@
 // message box goes on, and whether the window manager is asked for full screen.
 #include "platform/x11/Monitors.h"
 
+#include "RectPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

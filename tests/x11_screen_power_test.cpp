@@ -51,5 +51,47 @@ TEST(ScreenPower, DrawsWhileTheWindowIsMappedAndNotWhollyCovered)
             << static_cast<int>(c.mapping) << " " << static_cast<int>(c.visibility);
 }
 
+// The window's events and DPMS's answers over a run: DPMS asked at the start and then once a
+// second, never where the server cannot power monitors down; each of them can stop the drawing.
+TEST(ScreenPower, SightFollowsTheEventsAndAsksDpmsOnceASecond)
+{
+    using namespace std::chrono_literals;
+    const Sight::Clock::time_point start{};
+    const DpmsReport capable{true, true, true, DpmsOn};
+    DpmsReport off = capable;
+    off.power_level = DpmsOff;
+
+    Sight without_dpms(DpmsReport{true, false, false, DpmsOn});
+    EXPECT_FALSE(without_dpms.DpmsDue(start));
+    EXPECT_FALSE(without_dpms.DpmsDue(start + 1h));
+    EXPECT_EQ(without_dpms.Now(), Drawing::Draw);
+
+    Sight sight(capable);
+    EXPECT_TRUE(sight.DpmsDue(start)) << "asked at the start";
+    sight.DpmsSays(off, start);
+    EXPECT_EQ(sight.Now(), Drawing::Wait) << "the monitors are off";
+    EXPECT_FALSE(sight.DpmsDue(start + 999ms));
+    EXPECT_TRUE(sight.DpmsDue(start + 1000ms));
+    sight.DpmsSays(capable, start + 1000ms);
+    EXPECT_EQ(sight.Now(), Drawing::Draw) << "on again";
+
+    sight.Map(Mapping::Unmapped);
+    EXPECT_EQ(sight.Now(), Drawing::Wait) << "unmapped";
+    sight.Map(Mapping::Mapped);
+    EXPECT_EQ(sight.Now(), Drawing::Draw) << "mapped again";
+    sight.See(Visibility::FullyObscured);
+    EXPECT_EQ(sight.Now(), Drawing::Wait) << "covered";
+    sight.See(Visibility::PartlyObscured);
+    EXPECT_EQ(sight.Now(), Drawing::Draw) << "partly uncovered";
+    sight.Map(Mapping::Unmapped);
+    sight.See(Visibility::Unobscured);
+    EXPECT_EQ(sight.Now(), Drawing::Draw) << "a window that hears of its visibility is viewable";
+    sight.DpmsSays(off, start + 2000ms);
+    EXPECT_EQ(sight.Now(), Drawing::Wait) << "seen, but the monitors are off";
+
+    EXPECT_EQ(Sight(capable, Mapping::Unmapped).Now(), Drawing::Wait)
+        << "a host's window unmapped at the start";
+}
+
 } // namespace
 } // namespace sorvane

@@ -3,6 +3,8 @@
 // the whole picture changed or something other than text changed it.
 #include "platform/x11/TextCells.h"
 
+#include "RectPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

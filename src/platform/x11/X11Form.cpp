@@ -27,9 +27,6 @@ namespace {
 constexpr std::chrono::milliseconds MapWait{1000};
 // While a message is up, how often the host's window is looked at when nothing else happens.
 constexpr int MessagePollMilliseconds = 100;
-// How often DPMS is asked whether the monitors are lit, and how long a wait while no one can see
-// the window lasts at most when no event comes.
-constexpr std::chrono::milliseconds LookAgain{1000};
 
 // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
 // Blocks until the connection has something to read, SIGTERM or SIGINT comes, or the time is up. The
@@ -101,6 +98,8 @@ void X11Form::Show()
 {
     if (window_)
         return;
+    // Our own window is mapped by the time OpenOwnWindow returns, or soon after.
+    Mapping mapping = Mapping::Mapped;
     if (host_window_) {
         XWindowAttributes attributes{};
         {
@@ -113,13 +112,13 @@ void X11Form::Show()
         depth_ = attributes.depth;
         width_ = attributes.width;
         height_ = attributes.height;
-        mapping_ = attributes.map_state == IsViewable ? Mapping::Mapped : Mapping::Unmapped;
+        mapping = attributes.map_state == IsViewable ? Mapping::Mapped : Mapping::Unmapped;
         FollowHostWindow(display_, window_);
     } else {
         OpenOwnWindow();
     }
     SetDensity(scale_ ? Density(*scale_) : DesktopDensity(display_));
-    dpms_ = ProbeDpms(display_);
+    sight_ = Sight(ProbeDpms(display_), mapping);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
     Present();
@@ -262,15 +261,11 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
         case MapNotify:
         case UnmapNotify:
             if (event.xany.window == window_)
-                mapping_ = event.type == MapNotify ? Mapping::Mapped : Mapping::Unmapped;
+                sight_.Map(event.type == MapNotify ? Mapping::Mapped : Mapping::Unmapped);
             break;
         case VisibilityNotify:
-            if (event.xvisibility.window == window_) {
-                // Only a viewable window hears of its visibility: one whose parent was unmapped
-                // hears nothing of its own mapping when it shows again, but hears this.
-                mapping_ = Mapping::Mapped;
-                visibility_ = VisibilityOf(event.xvisibility.state);
-            }
+            if (event.xvisibility.window == window_)
+                sight_.See(VisibilityOf(event.xvisibility.state));
             break;
         default:
             break;
@@ -291,16 +286,10 @@ void X11Form::WaitForEvents(int milliseconds)
 
 Drawing X11Form::Seen()
 {
-    if (dpms_.capable) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= next_dpms_look_) {
-            dpms_drawing_ = DrawingForDpms(QueryDpms(display_, dpms_));
-            next_dpms_look_ = now + LookAgain;
-        }
-    }
-    if (dpms_drawing_ == Drawing::Wait)
-        return Drawing::Wait;
-    return DrawingForWindow(mapping_, visibility_);
+    const Sight::Clock::time_point now = Sight::Clock::now();
+    if (sight_.DpmsDue(now))
+        sight_.DpmsSays(QueryDpms(display_, sight_.Dpms()), now);
+    return sight_.Now();
 }
 
 void X11Form::Answer(const Events& events)
@@ -325,7 +314,7 @@ void X11Form::DoEvents()
     Answer(TakeEvents(answered ? EventSource::AlreadyRead : EventSource::Connection));
     // Unseen, the rain waits here, where it stands, and carries on from there.
     while (Seen() == Drawing::Wait) {
-        WaitOnConnection(display_, LookAgain);
+        WaitOnConnection(display_, Sight::LookAgain);
         Answer(TakeEvents(EventSource::Connection));
     }
 }

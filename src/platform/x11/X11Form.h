@@ -20,7 +20,6 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,11 +93,7 @@ class X11Form : public CanvasForm {
     Atom delete_window_ = 0;
     std::unique_ptr<ImageSurface> surface_;
     TextCells cells_;
-    Mapping mapping_ = Mapping::Mapped;
-    Visibility visibility_ = Visibility::Unobscured;
-    DpmsReport dpms_;
-    Drawing dpms_drawing_ = Drawing::Draw;
-    std::chrono::steady_clock::time_point next_dpms_look_{};
+    Sight sight_;
 };
 
 } // namespace sorvane
