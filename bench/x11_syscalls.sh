@@ -26,10 +26,9 @@ WaitExit $saver 5
 
 frames=$(awk '$NF == "clock_nanosleep" { print $4 }' "$work/counts")
 echo "$frames frames in $seconds s"
+# strace's table: % time, seconds, usecs/call, calls, [errors,] name; the last line is the total.
 awk -v frames="$frames" '
 $1 ~ /^[0-9.]+$/ && NF >= 5 {
     errors = NF == 6 ? $5 : 0
-    total += $4
     printf "  %-16s %5.2f a frame, %5.2f of them failing\n", $NF, $4 / frames, errors / frames
-}
-END { printf "  %-16s %5.2f a frame\n", "all", total / frames }' "$work/counts"
+}' "$work/counts"
