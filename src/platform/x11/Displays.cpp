@@ -79,7 +79,7 @@ DpmsReport ProbeDpms(Display* display)
 
 DpmsReport QueryDpms(Display* display, const DpmsReport& probed)
 {
-    DpmsReport report = probed;
+    DpmsReport report{probed.extension, probed.capable};
     if (!report.capable)
         return report;
     CARD16 level = DPMSModeOn;

@@ -28,7 +28,6 @@ constexpr std::chrono::milliseconds MapWait{1000};
 // While a message is up, how often the host's window is looked at when nothing else happens.
 constexpr int MessagePollMilliseconds = 100;
 
-// A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
 // Blocks until the connection has something to read, SIGTERM or SIGINT comes, or the time is up. The
 // two signals are held back from the check of the flag until the wait, which lets them in, so that
 // one coming in between still cuts the wait short.
@@ -61,6 +60,7 @@ Visibility VisibilityOf(int state)
     }
 }
 
+// A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
 Cursor InvisibleCursor(Display* display, Window window)
 {
     constexpr unsigned Side = 16;
