@@ -9,8 +9,8 @@
 # the outputs it is told are off: what a client sees of an output that is off. Sway then gets no
 # commit to draw, as with a screen that is really off. For each state it counts utime + stime
 # (/proc/PID/stat) of the saver, sway and the proxy over SECONDS, and the saver's wake-ups
-# (voluntary context switches; the first process's wake-ups where the saver is not measured); at
-# "on" the proxy times each surface's first frame after it.
+# (voluntary context switches; sway's when sway is measured alone); at "on" the proxy times each
+# surface's first frame after it.
 #
 # Usage: bench/wayland_power.sh [BUILD_DIR] [SECONDS]   (defaults: build, 20)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,7 +41,7 @@ Measure() {
         i=$((i + 1))
     done
     printf '%-34s %s\n' "$what:" "${line%, }"
-    printf '%-34s %s of one core; the saver woke %d times\n' "" "$(Percent $total) together" \
+    printf '%-34s %s of one core; %s woke %d times\n' "" "$(Percent $total) together" "${names[0]}" \
         $(($(Wakeups "$1") - wakeups_before))
 }
 
