@@ -242,7 +242,8 @@ CheckMessage() {
 
 # StartProxiedSaver [VARIABLE=VALUE...]: the saver from a fresh folder of samples behind a proxy of
 # its own in front of the compositor ($proxy, see wayland_proxy.cpp); PROXY_PIPE takes its commands
-# and PROXY_OUT holds its answers; PROXY_PID is the proxy's process.
+# and PROXY_OUT holds its answers; PROXY_PID is the proxy's process. The script holds the pipe open
+# itself, so that a command to a proxy that has ended (with its saver) never blocks.
 proxies=0
 StartProxiedSaver() {
     proxies=$((proxies + 1))
@@ -250,6 +251,8 @@ StartProxiedSaver() {
     PROXY_OUT=$work/proxy-$proxies.out
     mkfifo "$PROXY_PIPE"
     chown "$owner" "$PROXY_PIPE"
+    [ -n "${PROXY_HELD:-}" ] && exec {PROXY_HELD}>&-
+    exec {PROXY_HELD}<>"$PROXY_PIPE"
     StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$PROXY_OUT" 2>&1
     PROXY_PID=$PID
     CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
