@@ -12,8 +12,11 @@ for columns in 256 4096; do
     valgrind --tool=callgrind --callgrind-out-file="$work/out" --collect-atstart=no \
         --toggle-collect='*TimedFrame*' "$bench" --benchmark_filter="BM_RainFrame/$columns/" \
         --benchmark_repetitions=1 >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
-    frames=$(grep -A1 '^cfn=.*TimedFrame' "$work/out" | sed -n 's/^calls=\([0-9]*\).*/\1/p' |
-        awk '{ s += $1 } END { print s }')
+    # Calls of TimedFrame: callgrind names a function once, as "(ID) name", and by "(ID)" after.
+    frames=$(awk '/^c?fn=\([0-9]+\) .*TimedFrame/ { match($0, /\([0-9]+\)/); id = substr($0, RSTART, RLENGTH) }
+        /^cfn=/ { called = id != "" && index($0, "cfn=" id) == 1 }
+        /^calls=/ && called { split($0, f, "[= ]"); n += f[2]; called = 0 }
+        END { print n }' "$work/out")
     total=$(sed -n 's/^summary: //p' "$work/out")
     echo "$columns columns: $frames frames, $((total / frames)) instructions per frame"
     callgrind_annotate "$work/out" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | sed -n 2,7p

@@ -172,11 +172,9 @@ SizeCache& GlyphCache::Size(int size_26_6)
     return Insert(std::move(size));
 }
 
-const Glyph& GlyphCache::GlyphOf(SizeCache& size, std::uint8_t byte)
+const Glyph& GlyphCache::Render(SizeCache& size, std::uint8_t byte)
 {
     Glyph& glyph = size.glyphs[byte];
-    if (glyph.ready)
-        return glyph;
     if (size.size_26_6 <= LargestBatchedSize26_6 && !size.batch_rendered && byte >= FirstBatchedByte &&
         byte < FirstBatchedByte + BatchedBytes) {
         RenderBatch(size);
@@ -207,6 +205,12 @@ void GlyphCache::RenderBatch(SizeCache& size)
 
 void GlyphCache::NoteDrawn(SizeCache& size, Density density)
 {
+    // The rain changes size at nearly every stamp; a size already noted at the density is the rule.
+    const auto has = [density](const std::vector<Density>& densities) {
+        return std::find(densities.begin(), densities.end(), density) != densities.end();
+    };
+    if (has(size.densities) && has(drawn_densities_))
+        return;
     AddDensity(size.densities, density);
     AddDensity(drawn_densities_, density);
 }

@@ -76,7 +76,11 @@ class GlyphCache {
     // that a canvas may hold on to the size in force.
     SizeCache& Size(int size_26_6);
     // A glyph of the size, rendered on first use: with the common bytes of a small size at once.
-    const Glyph& GlyphOf(SizeCache& size, std::uint8_t byte);
+    const Glyph& GlyphOf(SizeCache& size, std::uint8_t byte)
+    {
+        const Glyph& glyph = size.glyphs[byte];
+        return glyph.ready ? glyph : Render(size, byte);
+    }
     // That the size is drawn for a display of this density: the file keeps the sizes of the
     // densities drawn at since the cache was made.
     void NoteDrawn(SizeCache& size, Density density);
@@ -98,6 +102,7 @@ class GlyphCache {
     using Outline = std::map<int, std::vector<Density>>;
 
     SizeCache& Insert(std::unique_ptr<SizeCache> size);
+    const Glyph& Render(SizeCache& size, std::uint8_t byte);
     void RenderBatch(SizeCache& size);
     std::vector<const SizeCache*> SizesToKeep() const;
     std::optional<GlyphSource> Source() const;
