@@ -161,6 +161,7 @@ TEST(GlyphFile, BytesThatAreDamagedAnywhereAreRefusedWhole)
              Damage{"no density", densities_at, 0},
              Damage{"more densities than follow", densities_at, 3},
              Damage{"densities out of order", densities_at + 1 + 7, 0x40},
+             Damage{"the same density twice", densities_at + 1 + 8 + 6, static_cast<char>(0xF0)},
              Damage{"coverage count larger than what follows", coverage_at - 4, 6},
              Damage{"glyph's offset past its coverage", glyph_at, 3},
              Damage{"glyph taller than its coverage", glyph_at + 12, 4},
@@ -342,6 +343,14 @@ TEST(GlyphFile, AWallAtTwoDensitiesKeepsTheSizesOfBoth)
         wall.DrawFrames();
     }
     EXPECT_EQ(InodeOf(file), written) << "the later wall took the file in and wrote nothing";
+    {
+        // One frame only: the file is still being read, or read but not yet taken, when it goes.
+        KeepingWall wall(file);
+        wall.SetFontSize(WallPoints[0]);
+        wall.TextOutA(10, 10, "Ag#");
+        wall.DoEvents();
+    }
+    EXPECT_EQ(InodeOf(file), written) << "a wall that goes while the file is read takes it in first";
 
     Canvas standard(FontFile());
     ASSERT_TRUE(standard.Glyphs().Load(file));
