@@ -259,6 +259,13 @@ TEST(GlyphFile, KeepsOnlyTheSizesOfTheDensitiesTheLastRunDrewAt)
     // 8 bytes each.
     EXPECT_LE(std::filesystem::file_size(file), std::filesystem::file_size(alone) + 16);
 
+    // A run that has drawn before it takes the file in holds only the sizes of its densities.
+    Canvas drawn_first(FontFile());
+    DrawRun(drawn_first, Density(2.0));
+    ASSERT_TRUE(drawn_first.Glyphs().Load(alone));
+    for (const int size : SizesIn(alone, Density(1.5)))
+        EXPECT_EQ(drawn_first.Glyphs().Has(size), size == 768) << size << ": 768 is 12 points at 2x too";
+
     // A run that renders nothing new still writes the file when it holds another density's sizes.
     Canvas again(FontFile());
     ASSERT_TRUE(again.Glyphs().Load(alone));

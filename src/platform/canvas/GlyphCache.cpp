@@ -155,6 +155,8 @@ SizeCache& GlyphCache::Insert(std::unique_ptr<SizeCache> size)
     return inserted;
 }
 
+bool GlyphCache::Has(int size_26_6) const { return sizes_.count(size_26_6) != 0; }
+
 SizeCache& GlyphCache::Size(int size_26_6)
 {
     if (size_26_6 > 0 && size_26_6 < NearSizes) {
@@ -247,9 +249,13 @@ bool GlyphCache::Take(GlyphFileContent&& content)
         rendered_beyond_file = rendered_beyond_file || (HasGlyphs(*size) && content.sizes.count(key) == 0);
     Outline outline;
     // Sizes with glyphs keep them; the file adds sizes, or fills those with none yet. A size in use
-    // stays where it is, as canvases hold on to it.
+    // stays where it is, as canvases hold on to it. Once something has been drawn, the sizes of
+    // other densities are left out: the file is taken after the first frame, when every screen has
+    // been drawn on, and they would be dropped from the file when it is written.
     for (auto& [key, size] : content.sizes) {
         outline[key] = size->densities;
+        if (!drawn_densities_.empty() && !Shares(size->densities, drawn_densities_))
+            continue;
         const auto in_use = sizes_.find(key);
         if (in_use == sizes_.end()) {
             Insert(std::move(size));

@@ -75,6 +75,8 @@ class GlyphCache {
     // A size with its metrics, made on first use; it stays at its address for the cache's life, so
     // that a canvas may hold on to the size in force.
     SizeCache& Size(int size_26_6);
+    // Whether the cache holds the size, made or taken from a file.
+    bool Has(int size_26_6) const;
     // A glyph of the size, rendered on first use: with the common bytes of a small size at once.
     const Glyph& GlyphOf(SizeCache& size, std::uint8_t byte)
     {
@@ -85,8 +87,9 @@ class GlyphCache {
     // densities drawn at since the cache was made.
     void NoteDrawn(SizeCache& size, Density density);
 
-    // Load adds the glyphs of a file that Save wrote for the same font file and FreeType; it returns
-    // false and adds nothing where the file is missing, made from something else or damaged. Take
+    // Load adds the glyphs of a file that Save wrote for the same font file and FreeType (once
+    // something has been drawn, only the sizes of the densities drawn at); it returns false and
+    // adds nothing where the file is missing, made from something else or damaged. Take
     // is Load for a file read beforehand (ReadGlyphFile in GlyphFile.h). Save writes the sizes of
     // the densities drawn at (with their glyphs, whether rendered or taken from the file), creating
     // the file's folder, when that differs from what the file holds: glyphs it lacks were rendered,
