@@ -77,8 +77,10 @@ void CheckSearch()
 {
     sorvane::Win32Services services;
     std::string folder = MakeTempFolder();
-    Check(services.SearchImages(folder) == nullptr, "an empty folder gives no search");
-    Check(services.SearchImages(folder + "\\missing") == nullptr, "a missing folder gives no search");
+    Check(services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "an empty folder gives no search");
+    Check(services.SearchImages(folder + "\\missing", sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "a missing folder gives no search");
 
     for (const char* name : {"b.bmp", "A.BMP", "notes.txt"}) {
         HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -88,7 +90,7 @@ void CheckSearch()
     CreateDirectoryA((folder + "\\dir.bmp").c_str(), nullptr);
 
     std::vector<std::pair<std::string, bool>> seen;
-    auto search = services.SearchImages(folder);
+    auto search = services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps);
     Check(search != nullptr, "a folder with images gives a search");
     if (search) {
         do {
@@ -191,10 +193,8 @@ void CheckDensityRounding()
     };
     for (const Case& item : cases) {
         const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
-        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical,
-              "logical pixels of " + what);
-        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical,
-              "physical pixels of " + what);
+        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical, "logical pixels of " + what);
+        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical, "physical pixels of " + what);
     }
     Check(sorvane::PhysicalPixels(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
 }
@@ -263,8 +263,7 @@ void CheckScaledDrawing()
         RECT area{};
         GetClientRect(window, &area);
         Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(area.right, scale)) * Twips &&
-                  form.Height() ==
-                      static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
+                  form.Height() == static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
@@ -322,12 +321,10 @@ void CheckFullScreenForm()
 
     const double scale = form.Scale();
     Check(form.Width() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
-                  Twips,
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) * Twips,
           "width covers the virtual screen");
     Check(form.Height() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
-                  Twips,
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) * Twips,
           "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
