@@ -2,12 +2,13 @@
 // picture conversion (size, levels, orientation, invert), refusals, and the headless render's
 // determinism and stamp trace checked against the stamp rules; the trace writer's closing.
 #include "depth/DepthMap.h"
+#include "tests/PictureFiles.h"
 #include "tests/TempFolder.h"
 #include "tools/TraceWriter.h"
 
 #include <gtest/gtest.h>
+// Only to read back what the tool wrote, with a reader of its own.
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <sys/wait.h>
 
@@ -151,11 +152,11 @@ double PictureGray(int x, int y)
 
 void WritePicture(const fs::path& path)
 {
-    Bytes rgba(PictureWidth * PictureHeight * 4);
+    sorvane::RgbaPicture picture{PictureWidth, PictureHeight, Bytes(PictureWidth * PictureHeight * 4)};
     for (int y = 0; y < PictureHeight; ++y)
         for (int x = 0; x < PictureWidth; ++x)
-            PicturePixel(x, y, &rgba[(y * PictureWidth + x) * 4]);
-    ASSERT_NE(stbi_write_png(path.c_str(), PictureWidth, PictureHeight, 4, rgba.data(), PictureWidth * 4), 0);
+            PicturePixel(x, y, &picture.rgba[(y * PictureWidth + x) * 4]);
+    WriteBytes(path, sorvane::testing::EncodePicture(picture, "png"));
 }
 
 struct ConvertCase {
@@ -221,6 +222,36 @@ TEST_F(ToolTest, ConvertCropsResamplesAndMirrorsSoTheSaverShowsThePictureUpright
     EXPECT_NEAR(stored[5 * 32 + 0], same(5, 31), 1.0);
     EXPECT_NEAR(stored[5 * 32 + 31], same(5, 0), 1.0);
     stbi_image_free(stored);
+}
+
+// A photo as a phone stores it: the pixels as shot, a quarter turn from upright, with an EXIF tag
+// that says so. Its depth image must be that of the same photo stored upright.
+TEST_F(ToolTest, ConvertTurnsAPhotoUprightByItsExifOrientation)
+{
+    namespace files = sorvane::testing;
+    const sorvane::RgbaPicture upright = files::PatternPicture(1280, 960);
+    const Bytes stored = files::EncodePicture(files::StoredForOrientation(upright, 6), "jpeg");
+    WriteBytes(dir / "upright.jpg", files::EncodePicture(upright, "jpeg"));
+    WriteBytes(dir / "tagged.jpg", files::WithExifOrientation(stored, 6));
+    WriteBytes(dir / "untagged.jpg", stored);
+    std::map<std::string, sorvane::DepthMap> maps;
+    for (const char* name : {"upright", "tagged", "untagged"}) {
+        Outcome convert =
+            Tool({"convert", Path(std::string(name) + ".jpg"), Path(std::string(name) + ".bmp")});
+        ASSERT_EQ(convert.exit_code, 0) << convert.err;
+        maps[name] = sorvane::LoadDepthMap(Path(std::string(name) + ".bmp"));
+        ASSERT_EQ(maps[name].Pixels.size(), 256u * 256);
+    }
+    auto mean_difference = [&](const std::string& a, const std::string& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < maps[a].Pixels.size(); ++i)
+            sum += std::abs(maps[a].Pixels[i] - maps[b].Pixels[i]);
+        return sum / double(maps[a].Pixels.size());
+    };
+    std::printf("mean difference from upright: tagged %.2f, untagged %.2f gray levels\n",
+                mean_difference("upright", "tagged"), mean_difference("upright", "untagged"));
+    EXPECT_LT(mean_difference("upright", "tagged"), 1.0);
+    EXPECT_GT(mean_difference("upright", "untagged"), 20.0);
 }
 
 TEST_F(ToolTest, ConvertReadsPgm)
