@@ -187,6 +187,15 @@ TEST(PixbufDecoder, DecodesAJpegReducedButNeverBelowTheLeastSide)
     EXPECT_EQ(Decode(testing::EncodePicture(PatternPicture(600, 500), "png"), 1).width, 600);
 }
 
+// An 8-bit BMP whose info header size and pixel data offset are as given.
+Bytes BmpClaiming(std::uint32_t header_size, std::uint32_t data_offset)
+{
+    Bytes bmp = testing::EncodeGray8Bmp(PatternPicture(8, 6));
+    testing::PutLittleEndian(bmp, 14, header_size, 4);
+    testing::PutLittleEndian(bmp, 10, data_offset, 4);
+    return bmp;
+}
+
 TEST(PixbufDecoder, RefusesWhatIsNoPictureItTakesNamingTheFileAndTheReason)
 {
     const Bytes png = testing::EncodePicture(PatternPicture(20, 20), "png");
@@ -206,6 +215,10 @@ TEST(PixbufDecoder, RefusesWhatIsNoPictureItTakesNamingTheFileAndTheReason)
         {"jpeg cut short", Bytes(jpeg.begin(), jpeg.begin() + 300), ""},
         {"png signature only", Bytes(png.begin(), png.begin() + 8), ""},
         {"bmp header only", Bytes{'B', 'M', 0, 0}, ""},
+        {"bmp info header of 2.5 GB", BmpClaiming(0xA0000000u, 54),
+         "its BMP headers claim more bytes than the"},
+        {"bmp pixels 680 MB in", BmpClaiming(40, 0x28000000u),
+         "its BMP headers claim more bytes than the file's 1126"},
     };
     for (const auto& c : cases) {
         const std::string refusal = RefusalOf(c.bytes);

@@ -3,9 +3,10 @@
 //   make_pictures pattern OUT W H [TURN]   colours that change across and down; a JPEG stored a
 //                                          quarter turn away with EXIF orientation TURN (6 or 8)
 //   make_pictures huge OUT W H             one colour, a whole valid PNG however large
-// The kind follows OUT's extension: .png, .jpg, .bmp, .tif or .gif.
+// The kind follows OUT's extension, letter case aside: .png, .jpg or .jpeg, .bmp, .tif or .gif.
 #include "PictureFiles.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,7 +33,11 @@ RgbaPicture Quarter(int width, int height)
 
 Bytes Encode(const RgbaPicture& picture, const std::string& out, int turn)
 {
-    const std::string extension = out.substr(out.rfind('.') + 1);
+    std::string extension = out.substr(out.rfind('.') + 1);
+    for (char& ch : extension)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (extension == "jpeg")
+        extension = "jpg";
     if (extension == "jpg" && turn != 0)
         return WithExifOrientation(EncodePicture(StoredForOrientation(picture, turn), "jpeg"), turn);
     if (extension == "jpg")
