@@ -194,7 +194,8 @@ SettingsDialogSavesFolder() {
     CLEANUP+=("kill $settings 2>/dev/null")
     # Both windows have this title; the settings one is mapped only once it is opened. With no
     # window manager, the button, the field and Save are found at their places in the dialogs'
-    # layout on this screen size.
+    # layout on this screen size (Save below the folder, the single picture, the check box, the
+    # size and the description).
     main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
     # A window that has just appeared may not take a click yet: click again until it answers.
     for _ in 1 2 3 4 5; do
@@ -206,7 +207,7 @@ SettingsDialogSavesFolder() {
         xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
         xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
         for _ in 1 2 3 4 5; do
-            xdotool mousemove --window "$dialog" 364 506 click 1
+            xdotool mousemove --window "$dialog" 362 622 click 1
             # The file wraps the long command over lines; compare it without the white space.
             for _ in $(seq 30); do
                 tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
