@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -151,8 +152,12 @@ TEST(PixbufDecoder, RefusesAPictureTooLargeFromItsHeaderBeforeAnyPixel)
     }
     const std::string pgm = "P5\n20000 20000\n255\n\x01\x02\x03";
     EXPECT_EQ(RefusalOf(Bytes(pgm.begin(), pgm.end())), too_large);
-    // A complete, valid picture of that size: a PNG of one colour, 50 KB on disk.
+    // A complete, valid picture of that size: a PNG of one colour, 50 KB on disk. Refused before
+    // its pixels, it costs no memory to speak of; a loader let go on would fill 1.2 GB.
     EXPECT_EQ(RefusalOf(testing::OneColourPng(20000, 20000)), too_large);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 600L * 1024) << "kilobytes at most in this process";
     // At the bound, a JPEG is not refused for its size (it is cut short, which is another reason).
     const std::string at_bound = RefusalOf(testing::WithHeaderSize(cases[1].bytes, "jpeg", 8192, 8192), 256);
     EXPECT_EQ(at_bound.find("more than the 64 megapixels"), std::string::npos) << at_bound;
