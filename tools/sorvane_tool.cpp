@@ -325,7 +325,7 @@ int Render(const Arguments& arguments)
     if (auto found = arguments.values.find("--scale"); found != arguments.values.end()) {
         const std::optional<double> parsed = ParseScale(found->second);
         if (!parsed)
-            throw UsageError("--scale must be a number from 0.5 to 4, not \"" + found->second + "\"");
+            throw UsageError("--scale must be " + ScaleRangeText() + ", not \"" + found->second + "\"");
         scale = *parsed;
     }
 
@@ -340,7 +340,7 @@ int Render(const Arguments& arguments)
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
     ReleaseFontLookup();
-    form.SetScale(scale);
+    form.SetDensity(Density(scale));
     RenderServices services(clock);
     int code = RunProgram(form, services, pictures,
                           {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
