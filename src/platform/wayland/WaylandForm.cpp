@@ -295,6 +295,7 @@ void WaylandForm::DoEvents()
     WaylandState& state = *state_;
     // What can be shown goes at once; then the events, and what they let be shown.
     state.Present();
+    TakeKeptGlyphs();
     state.connection.Pump(0);
     for (;;) {
         if (state.Ended())
