@@ -4,6 +4,8 @@
 // device context and events, messages drawn in a preview, and failures reported rather than
 // swallowed. Prints one line per failed check and exits non-zero when any failed.
 // Usage: win32_checks [--dpi N]   (N: the dpi the desktop is set to; default 96)
+#include "Checks.h"
+#include "SettingsChecks.h"
 #include "app/Main.h"
 #include "common/ClockText.h"
 #include "common/Ending.h"
@@ -30,21 +32,13 @@
 
 namespace {
 
-int failures = 0;
+using checks::Check;
 
 constexpr float Twips = sorvane::TwipsPerPixel;
 // The scale the desktop is set to (--dpi / 96).
 double desktop_scale = 1.0;
 
 HWND WindowOf(const sorvane::Win32Form& form) { return reinterpret_cast<HWND>(form.Window()); }
-
-void Check(bool ok, const std::string& what)
-{
-    if (!ok) {
-        std::printf("FAIL: %s\n", what.c_str());
-        ++failures;
-    }
-}
 
 void CheckPaths()
 {
@@ -191,10 +185,8 @@ void CheckDensityRounding()
     };
     for (const Case& item : cases) {
         const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
-        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical,
-              "logical pixels of " + what);
-        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical,
-              "physical pixels of " + what);
+        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical, "logical pixels of " + what);
+        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical, "physical pixels of " + what);
     }
     Check(sorvane::PhysicalPixels(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
 }
@@ -263,8 +255,7 @@ void CheckScaledDrawing()
         RECT area{};
         GetClientRect(window, &area);
         Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(area.right, scale)) * Twips &&
-                  form.Height() ==
-                      static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
+                  form.Height() == static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
@@ -322,12 +313,10 @@ void CheckFullScreenForm()
 
     const double scale = form.Scale();
     Check(form.Width() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
-                  Twips,
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) * Twips,
           "width covers the virtual screen");
     Check(form.Height() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
-                  Twips,
+              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) * Twips,
           "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
@@ -592,6 +581,7 @@ int main(int argc, char** argv)
     CheckPreviewMessage(instance);
     CheckFailuresReported();
     CheckOutOfGdiObjects();
-    std::printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
-    return failures == 0 ? 0 : 1;
+    checks::RunSettingsChecks(desktop_scale * 96.0);
+    std::printf("%s\n", checks::failures == 0 ? "all checks passed" : "some checks failed");
+    return checks::failures == 0 ? 0 : 1;
 }

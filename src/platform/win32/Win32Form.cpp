@@ -2,6 +2,7 @@
 #include "platform/win32/Win32Form.h"
 
 #include "common/Ending.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/resource.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -348,7 +349,9 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     ::SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, MessageColour);
     // Broken between words; DT_EDITCONTROL also breaks a word wider than the window (a long path).
-    DrawTextA(dc, message_.c_str(), static_cast<int>(message_.size()), &area,
+    // The message is UTF-8: a folder's name may be in any script.
+    const std::wstring text = Widen(message_);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
               DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     RestoreDC(dc, saved);
 }

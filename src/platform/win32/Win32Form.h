@@ -1,11 +1,12 @@
 // Win32 back end of the screen window. Stands in for nothing: this is the real thing, a GDI
 // window drawn straight through its own device context (no back buffer), either full screen
 // over every monitor or as a child filling a preview host's window. Limits: one window per
-// process, ANSI text only, one density for the whole window (the primary monitor's, or the
-// preview host's monitor's), read once when the window opens. Under Wine, which shows nothing a
-// process draws into a child of another process's window, the preview is instead an owned popup
-// laid over the host's client area. Dependencies: user32, gdi32, shcore where the system has it
-// (loaded at run time), all kept inside the .cpp: window handles cross this header as numbers.
+// process, the rain's text in Windows-1252 only, one density for the whole window (the primary
+// monitor's, or the preview host's monitor's), read once when the window opens. Under Wine, which
+// shows nothing a process draws into a child of another process's window, the preview is instead
+// an owned popup laid over the host's client area. Dependencies: user32, gdi32, shcore where the
+// system has it (loaded at run time), all kept inside the .cpp: window handles cross this header
+// as numbers.
 #pragma once
 
 #include "platform/platform.h"

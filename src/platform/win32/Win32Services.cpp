@@ -3,6 +3,7 @@
 
 #include "common/ClockText.h"
 #include "common/Ending.h"
+#include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -17,28 +18,36 @@ namespace sorvane {
 
 namespace {
 
+// The wide calls, so that names outside the system's code page come through; names are UTF-8.
 class FindFileSearch : public DirectorySearch {
   public:
-    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), data_(first) {}
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first) : handle_(handle) { Take(first); }
     ~FindFileSearch() override { FindClose(handle_); }
     FindFileSearch(const FindFileSearch&) = delete;
     FindFileSearch& operator=(const FindFileSearch&) = delete;
 
-    std::string_view Name() const override { return data_.cFileName; }
-    bool IsFile() const override { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0; }
+    std::string_view Name() const override { return name_; }
+    bool IsFile() const override { return (attributes_ & FILE_ATTRIBUTE_DIRECTORY) == 0; }
     bool Next() override
     {
         // The search stays on its entry when there is no next one.
-        WIN32_FIND_DATAA next;
-        if (!FindNextFileA(handle_, &next))
+        WIN32_FIND_DATAW next;
+        if (!FindNextFileW(handle_, &next))
             return false;
-        data_ = next;
+        Take(next);
         return true;
     }
 
   private:
+    void Take(const WIN32_FIND_DATAW& data)
+    {
+        name_ = Narrow(data.cFileName);
+        attributes_ = data.dwFileAttributes;
+    }
+
     HANDLE handle_;
-    WIN32_FIND_DATAA data_;
+    std::string name_;
+    DWORD attributes_ = 0;
 };
 
 } // namespace
@@ -69,22 +78,22 @@ std::string FolderOfModulePath(std::string_view path)
 std::string Win32Services::ExecutableFolder()
 {
     // A path longer than MAX_PATH is cut short without an error; grow until it fits.
-    std::vector<char> path(MAX_PATH);
+    std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return ".";
         if (length < path.size())
-            return FolderOfModulePath(std::string_view(path.data(), length));
+            return FolderOfModulePath(Narrow(std::wstring_view(path.data(), length)));
         path.resize(path.size() * 2);
     }
 }
 
 std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder)
 {
-    std::string pattern = folder + "\\*.bmp";
-    WIN32_FIND_DATAA first;
-    HANDLE handle = FindFirstFileA(pattern.c_str(), &first);
+    std::wstring pattern = Widen(folder + "\\*.bmp");
+    WIN32_FIND_DATAW first;
+    HANDLE handle = FindFirstFileW(pattern.c_str(), &first);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     return std::make_unique<FindFileSearch>(handle, first);
@@ -103,7 +112,7 @@ void Win32Services::ShowMessage(const std::string& text, const std::string& capt
         surface_(text);
         return;
     }
-    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), caption.c_str(), MB_OK);
+    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
 }
 
 void Win32Services::ReportRunTimeError(const std::string& text)
@@ -116,7 +125,8 @@ void Win32Services::ReportRunTimeError(const std::string& text)
         surface_("Run-time error: " + text);
         return;
     }
-    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(ProgramTitle).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 void Win32Services::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -1,9 +1,11 @@
 // The Windows screen saver's entry point: reads the switches the system starts it with (and a
-// user's -scale) and runs the rain full screen, in a preview host's window, or answers the
-// settings call.
+// user's -scale) and runs the rain full screen or in a preview host's window, from the saved
+// settings, or opens the settings dialog.
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/win32/SaverCommandLine.h"
+#include "platform/win32/SettingsDialog.h"
+#include "platform/win32/SettingsStore.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
@@ -21,6 +23,17 @@ namespace {
 std::uintptr_t WindowOrZero(std::uintptr_t handle)
 {
     return handle && IsWindow(reinterpret_cast<HWND>(handle)) ? handle : 0;
+}
+
+// Form2, modal to the window the system passes (the Screen Saver Settings dialog). Only OK saves.
+int Configure(std::uintptr_t owner, sorvane::Win32Services& services)
+{
+    const sorvane::DialogResult result = sorvane::ShowSettingsDialog(
+        owner, sorvane::LoadSettings(), sorvane::InitImageFolder(services),
+        [](const sorvane::SaverSettings& settings) { return sorvane::SaveSettings(settings); });
+    if (result == sorvane::DialogResult::NotShown)
+        services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
+    return sorvane::ExitClean;
 }
 
 // The form is the caller's, so that it outlives a failure: the report of an error that ends the
@@ -43,8 +56,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         services.SetOwnerWindow(WindowOrZero(switches.window));
         if (!usage_error.empty())
             return report_usage_error();
-        services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
-        return sorvane::ExitClean;
+        return Configure(WindowOrZero(switches.window), services);
     case SaverMode::Preview: {
         std::uintptr_t parent = WindowOrZero(switches.window);
         if (!parent) // the host is gone already: the error output is all there is
@@ -73,7 +85,9 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         services.SetOwnerWindow(form->Window());
         break;
     }
-    return sorvane::Main(*form, services);
+    const sorvane::SaverSettings settings = sorvane::LoadSettings();
+    return sorvane::RunProgram(
+        *form, services, sorvane::ExpandStereoPath(settings.stereo_path, sorvane::InitImageFolder(services)));
 }
 
 } // namespace
