@@ -248,7 +248,7 @@ TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
     WriteBytes(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
     const struct {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{Path("picture.png"), Path("o.bmp"), "--size", "0"}, "--size must be a whole number from 1 to 4096"},
         {{Path("picture.png"), Path("o.bmp"), "--size", "4097"},
@@ -257,7 +257,8 @@ TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
         {{Path("picture.png"), Path("o.bmp"), "--sharpen"}, "unknown option --sharpen"},
         {{Path("picture.png")}, "missing arguments"},
         {{Path("missing.png"), Path("o.bmp")}, "no such file"},
-        {{Path("text.png"), Path("o.bmp")}, "as a PNG, JPEG, BMP or PGM picture"},
+        {{Path("text.png"), Path("o.bmp")},
+         "cannot load image " + Path("text.png") + ": it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture"},
         {{Path("picture.png"), Path("no/such/folder/o.bmp")}, "cannot write"},
     };
     for (const auto& test : cases) {

@@ -106,7 +106,7 @@ void CheckNonAsciiFiles()
     CloseHandle(handle);
 
     sorvane::Win32Services services;
-    auto search = services.SearchImages(folder);
+    auto search = services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps);
     Check(search && search->Name() == name, "the search names a file outside the code page in UTF-8");
     search.reset();
     try {

@@ -71,8 +71,10 @@ void CheckSearch()
 {
     sorvane::Win32Services services;
     std::string folder = MakeTempFolder();
-    Check(services.SearchImages(folder) == nullptr, "an empty folder gives no search");
-    Check(services.SearchImages(folder + "\\missing") == nullptr, "a missing folder gives no search");
+    Check(services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "an empty folder gives no search");
+    Check(services.SearchImages(folder + "\\missing", sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "a missing folder gives no search");
 
     for (const char* name : {"b.bmp", "A.BMP", "notes.txt"}) {
         HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -82,7 +84,7 @@ void CheckSearch()
     CreateDirectoryA((folder + "\\dir.bmp").c_str(), nullptr);
 
     std::vector<std::pair<std::string, bool>> seen;
-    auto search = services.SearchImages(folder);
+    auto search = services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps);
     Check(search != nullptr, "a folder with images gives a search");
     if (search) {
         do {

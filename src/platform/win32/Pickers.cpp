@@ -101,7 +101,7 @@ std::optional<std::string> PickPicture(std::uintptr_t owner, const std::string& 
     const std::wstring folder = FolderOf(Widen(start));
     const wchar_t* pictures = L"*.bmp;*.png;*.jpg;*.jpeg;*.jpe;*.gif;*.tif;*.tiff";
     std::vector<COMDLG_FILTERSPEC> types;
-    if (kinds == PictureKinds::DepthImages)
+    if (kinds == PictureKinds::DepthBitmaps)
         types.push_back({L"Depth images (*.bmp)", L"*.bmp"});
     types.push_back({L"Pictures (BMP, PNG, JPEG, GIF, TIFF)", pictures});
     types.push_back({L"All files (*.*)", L"*.*"});

@@ -3,22 +3,19 @@
 // is the HWND the picker is modal to. COM must be initialised on the calling thread.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace sorvane {
 
-// What the file picker offers first.
-enum class PictureKinds {
-    DepthImages, // *.bmp
-    AnyPicture,  // the kinds WIC decodes: BMP, PNG, JPEG, GIF, TIFF
-};
-
 // A folder, starting in start when it exists; nullopt when the user cancels.
 std::optional<std::string> PickFolder(std::uintptr_t owner, const std::string& start);
 
-// An existing file, starting in start's folder when there is one; nullopt when the user cancels.
+// An existing file, starting in start's folder when there is one, offering the kinds first;
+// nullopt when the user cancels.
 std::optional<std::string> PickPicture(std::uintptr_t owner, const std::string& start, PictureKinds kinds);
 
 } // namespace sorvane

@@ -113,7 +113,7 @@ void BrowseFolder(HWND dialog, const DialogState& state)
 void BrowsePicture(HWND dialog)
 {
     const PictureKinds kinds =
-        IsChecked(dialog, IDC_CHECK1) ? PictureKinds::DepthImages : PictureKinds::AnyPicture;
+        IsChecked(dialog, IDC_CHECK1) ? PictureKinds::DepthBitmaps : PictureKinds::AnyPicture;
     const std::string start = ExpandVariables(ControlText(dialog, IDC_TEXT2));
     if (auto picture = PickPicture(reinterpret_cast<std::uintptr_t>(dialog), start, kinds)) {
         SetControlText(dialog, IDC_TEXT2, *picture);

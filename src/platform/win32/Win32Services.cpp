@@ -21,7 +21,10 @@ namespace {
 // The wide calls, so that names outside the system's code page come through; names are UTF-8.
 class FindFileSearch : public DirectorySearch {
   public:
-    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first) : handle_(handle) { Take(first); }
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first, PictureKinds kinds)
+        : handle_(handle), kinds_(kinds), name_(Narrow(first.cFileName)), attributes_(first.dwFileAttributes)
+    {
+    }
     ~FindFileSearch() override { FindClose(handle_); }
     FindFileSearch(const FindFileSearch&) = delete;
     FindFileSearch& operator=(const FindFileSearch&) = delete;
@@ -32,20 +35,25 @@ class FindFileSearch : public DirectorySearch {
     {
         // The search stays on its entry when there is no next one.
         WIN32_FIND_DATAW next;
-        if (!FindNextFileW(handle_, &next))
-            return false;
-        Take(next);
+        std::string name;
+        do {
+            if (!FindNextFileW(handle_, &next))
+                return false;
+            name = Narrow(next.cFileName);
+        } while (!Takes(name));
+        name_ = std::move(name);
+        attributes_ = next.dwFileAttributes;
         return true;
+    }
+    // Pictures of any kind are searched as "*", and their names told apart here.
+    bool Takes(std::string_view name) const
+    {
+        return kinds_ == PictureKinds::DepthBitmaps || IsImageName(name, kinds_);
     }
 
   private:
-    void Take(const WIN32_FIND_DATAW& data)
-    {
-        name_ = Narrow(data.cFileName);
-        attributes_ = data.dwFileAttributes;
-    }
-
     HANDLE handle_;
+    PictureKinds kinds_;
     std::string name_;
     DWORD attributes_ = 0;
 };
@@ -89,14 +97,24 @@ std::string Win32Services::ExecutableFolder()
     }
 }
 
-std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder)
+std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder, PictureKinds kinds)
 {
-    std::wstring pattern = Widen(folder + "\\*.bmp");
+    const std::wstring pattern = Widen(folder + (kinds == PictureKinds::DepthBitmaps ? "\\*.bmp" : "\\*"));
     WIN32_FIND_DATAW first;
     HANDLE handle = FindFirstFileW(pattern.c_str(), &first);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return std::make_unique<FindFileSearch>(handle, first);
+    auto search = std::make_unique<FindFileSearch>(handle, first, kinds);
+    if (!search->Takes(search->Name()) && !search->Next())
+        return nullptr;
+    return search;
+}
+
+RgbaPicture Win32Services::DecodePicture(const PictureRequest& request)
+{
+    // WIC comes with the Windows settings; until then only the design's BMPs are read here.
+    throw RunTimeError(
+        CannotLoadImage(request.path, "pictures other than 24-bit BMPs are not decoded here yet"));
 }
 
 std::string Win32Services::TimeOfDayText()
