@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace sorvane {
@@ -12,7 +13,14 @@ namespace sorvane {
 // and it is not UTF-8; elsewhere the bytes are kept as they are.
 inline std::filesystem::path PathFromUtf8(std::string_view utf8)
 {
-    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+inline std::string Utf8OfPath(const std::filesystem::path& path)
+{
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
 
 } // namespace sorvane

@@ -82,7 +82,7 @@ void CheckStereoPaths()
         {"%Default%\\more", "C:\\not the default\\more"},
     };
     for (const auto& [path, expected] : cases) {
-        const std::string expanded = sorvane::ExpandStereoPath(path, folder);
+        const std::string expanded = sorvane::FolderOfStereoPath(path, folder, sorvane::ExpandVariables);
         Check(expanded == expected, "stereo path [" + path + "] is " + expanded);
     }
     SetEnvironmentVariableW(L"Default", nullptr);

@@ -2,9 +2,12 @@
 // the directory search, the clock text, the command line, font heights, the density (the
 // desktop's dpi as the windows' scale, positions, fonts and messages drawn at it), the window's
 // device context and events, messages drawn in a preview, and failures reported rather than
-// swallowed. Prints one line per failed check and exits non-zero when any failed.
-// Usage: win32_checks [--dpi N]   (N: the dpi the desktop is set to; default 96)
+// swallowed; the settings (SettingsChecks.h) and, given a folder of pictures, the WIC decoder
+// (PictureChecks.h). Prints one line per failed check and exits non-zero when any failed.
+// Usage: win32_checks [--dpi N] [--pictures DIR]   (N: the dpi the desktop is set to, default 96;
+// DIR: what pictures.sh makes, as a Windows path)
 #include "Checks.h"
+#include "PictureChecks.h"
 #include "SettingsChecks.h"
 #include "app/Main.h"
 #include "common/ClockText.h"
@@ -563,11 +566,16 @@ void CheckOutOfGdiObjects()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--dpi") == 0) {
-        desktop_scale = std::atof(argv[2]) / 96.0;
-    } else if (argc != 1) {
-        std::printf("usage: win32_checks [--dpi N]\n");
-        return 2;
+    std::string pictures;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--dpi") == 0) {
+            desktop_scale = std::atof(argv[++i]) / 96.0;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--pictures") == 0) {
+            pictures = argv[++i];
+        } else {
+            std::printf("usage: win32_checks [--dpi N] [--pictures DIR]\n");
+            return 2;
+        }
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     CheckPaths();
@@ -584,6 +592,8 @@ int main(int argc, char** argv)
     CheckFailuresReported();
     CheckOutOfGdiObjects();
     checks::RunSettingsChecks(desktop_scale * 96.0);
+    if (!pictures.empty())
+        checks::RunPictureChecks(pictures);
     std::printf("%s\n", checks::failures == 0 ? "all checks passed" : "some checks failed");
     return checks::failures == 0 ? 0 : 1;
 }

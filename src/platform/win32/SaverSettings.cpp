@@ -25,4 +25,30 @@ bool IsDefaultStereoPath(std::string_view stereo_path)
            });
 }
 
+std::string FolderOfStereoPath(const std::string& stereo_path, const std::string& default_folder,
+                               const PathResolver& resolve)
+{
+    return IsDefaultStereoPath(stereo_path) ? default_folder : resolve(std::string(TrimBlanks(stereo_path)));
+}
+
+PictureSettings ChoosePictures(const SaverSettings& saved, const PictureOptions& options,
+                               const std::string& default_folder, const PathResolver& resolve_saved,
+                               const PathResolver& resolve_option)
+{
+    PictureSettings pictures;
+    pictures.folder = options.folder ? resolve_option(*options.folder)
+                                     : FolderOfStereoPath(saved.stereo_path, default_folder, resolve_saved);
+
+    if (options.single_picture)
+        pictures.single_picture = resolve_option(*options.single_picture);
+    else if (!options.folder && saved.single_bitmap && !TrimBlanks(saved.single_picture).empty())
+        pictures.single_picture = resolve_saved(std::string(TrimBlanks(saved.single_picture)));
+
+    if (options.kinds)
+        pictures.kinds = *options.kinds;
+    else
+        pictures.kinds = saved.use_greyscale_bitmap ? PictureKinds::DepthBitmaps : PictureKinds::AnyPicture;
+    return pictures;
+}
+
 } // namespace sorvane

@@ -2,6 +2,9 @@
 // defaults. Plain values: no system header, so that the rules can be tested anywhere.
 #pragma once
 
+#include "app/Main.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,25 @@ struct SaverSettings {
 // True for DefaultStereoPath in any letter case, and for a path of nothing but blanks, blanks
 // around either aside.
 bool IsDefaultStereoPath(std::string_view stereo_path);
+
+// Turns a path as the user wrote it into the one to use: %VARIABLES% expanded, and, for options,
+// made absolute.
+using PathResolver = std::function<std::string(const std::string&)>;
+
+// The image folder a stereo path names: default_folder for DefaultStereoPath, else the path
+// without the blanks around it, through resolve.
+std::string FolderOfStereoPath(const std::string& stereo_path, const std::string& default_folder,
+                               const PathResolver& resolve);
+
+// What rains: the saved settings, each overridden by the options given on the command line.
+// - The folder: -images, else the stereo path (DefaultStereoPath: default_folder).
+// - One picture: -image; none when -images is given without it; else the saved picture while
+//   Single Bitmap is checked.
+// - The kinds: -pictures, else Use Greyscale Bitmap.
+// Option paths go through resolve_option, saved ones through resolve_saved.
+PictureSettings ChoosePictures(const SaverSettings& saved, const PictureOptions& options,
+                               const std::string& default_folder, const PathResolver& resolve_saved,
+                               const PathResolver& resolve_option);
 
 // The text without blanks (spaces, tabs, line ends) at either end.
 std::string_view TrimBlanks(std::string_view text);

@@ -103,7 +103,8 @@ void Confirm(HWND dialog, const DialogState& state)
 
 void BrowseFolder(HWND dialog, const DialogState& state)
 {
-    const std::string start = ExpandStereoPath(ControlText(dialog, IDC_TEXT1), state.default_folder);
+    const std::string start =
+        FolderOfStereoPath(ControlText(dialog, IDC_TEXT1), state.default_folder, ExpandVariables);
     if (auto folder = PickFolder(reinterpret_cast<std::uintptr_t>(dialog), start)) {
         SetControlText(dialog, IDC_TEXT1, *folder);
         FocusWithTextSelected(dialog, IDC_TEXT1);

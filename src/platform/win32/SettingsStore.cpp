@@ -141,11 +141,19 @@ std::string ExpandVariables(const std::string& text)
     }
 }
 
-std::string ExpandStereoPath(const std::string& stereo_path, const std::string& default_folder)
+std::string ResolveOptionPath(const std::string& path)
 {
-    if (IsDefaultStereoPath(stereo_path))
-        return default_folder;
-    return ExpandVariables(std::string(TrimBlanks(stereo_path)));
+    const std::wstring expanded = Widen(ExpandVariables(path));
+    std::vector<wchar_t> full(expanded.size() + MAX_PATH);
+    for (;;) {
+        DWORD needed =
+            GetFullPathNameW(expanded.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (needed == 0)
+            return Narrow(expanded);
+        if (needed < full.size())
+            return Narrow(std::wstring_view(full.data(), needed));
+        full.resize(needed);
+    }
 }
 
 } // namespace sorvane

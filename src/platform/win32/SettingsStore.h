@@ -19,11 +19,12 @@ SaverSettings LoadSettings(const std::string& key = SettingsKey);
 // Writes all four values; returns an empty text, or why they could not be written.
 std::string SaveSettings(const SaverSettings& settings, const std::string& key = SettingsKey);
 
-// The image folder a stereo path names: the default folder for DefaultStereoPath, any other text
-// with its %VARIABLES% expanded from the environment (a variable that is not set stays as written).
-std::string ExpandStereoPath(const std::string& stereo_path, const std::string& default_folder);
-
-// A path with its %VARIABLES% expanded.
+// A path with its %VARIABLES% expanded from the environment; a variable that is not set stays as
+// written.
 std::string ExpandVariables(const std::string& text);
+
+// A path given on the command line as the one to use: %VARIABLES% expanded, and relative to the
+// current folder made absolute.
+std::string ResolveOptionPath(const std::string& path);
 
 } // namespace sorvane

@@ -3,6 +3,7 @@
 
 #include "common/ClockText.h"
 #include "common/Ending.h"
+#include "platform/win32/WicDecoder.h"
 #include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -58,6 +59,40 @@ class FindFileSearch : public DirectorySearch {
     DWORD attributes_ = 0;
 };
 
+// Work on a thread of the system's own: this tool chain's std::thread has no Windows threads.
+class ThreadWork : public BackgroundWork {
+  public:
+    explicit ThreadWork(std::function<void()> work)
+        : work_(std::move(work)), thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr))
+    {
+    }
+    ~ThreadWork() override
+    {
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+    }
+    ThreadWork(const ThreadWork&) = delete;
+    ThreadWork& operator=(const ThreadWork&) = delete;
+
+    bool Started() const { return thread_ != nullptr; }
+
+  private:
+    static DWORD WINAPI Run(void* self)
+    {
+        // Nothing may escape a thread: the work ahead keeps its own failures.
+        try {
+            static_cast<ThreadWork*>(self)->work_();
+        } catch (...) {
+        }
+        return 0;
+    }
+
+    std::function<void()> work_;
+    HANDLE thread_;
+};
+
 } // namespace
 
 int RunReportingFailures(Services& services, const std::function<int()>& run)
@@ -110,11 +145,13 @@ std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& 
     return search;
 }
 
-RgbaPicture Win32Services::DecodePicture(const PictureRequest& request)
+RgbaPicture Win32Services::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
+
+std::unique_ptr<BackgroundWork> Win32Services::StartInBackground(std::function<void()> work)
 {
-    // WIC comes with the Windows settings; until then only the design's BMPs are read here.
-    throw RunTimeError(
-        CannotLoadImage(request.path, "pictures other than 24-bit BMPs are not decoded here yet"));
+    auto thread = std::make_unique<ThreadWork>(std::move(work));
+    // No thread to be had: the rain's thread does the work when it needs it.
+    return thread->Started() ? std::move(thread) : nullptr;
 }
 
 std::string Win32Services::TimeOfDayText()

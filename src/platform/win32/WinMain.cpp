@@ -6,6 +6,7 @@
 #include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/SettingsDialog.h"
 #include "platform/win32/SettingsStore.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
@@ -46,7 +47,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
     const sorvane::Switches switches = sorvane::ParseSwitches(line.switches);
     // A usage error has no console to go to: it is the program's message, where its other
     // messages go (a box, or the text in a preview), and ends it as a run-time error does.
-    const std::string& usage_error = line.scale.error;
+    const std::string& usage_error = line.usage_error;
     auto report_usage_error = [&] {
         services.ReportRunTimeError(usage_error);
         return sorvane::ExitRunTimeError;
@@ -85,19 +86,24 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         services.SetOwnerWindow(form->Window());
         break;
     }
-    const sorvane::SaverSettings settings = sorvane::LoadSettings();
-    return sorvane::RunProgram(
-        *form, services, sorvane::ExpandStereoPath(settings.stereo_path, sorvane::InitImageFolder(services)));
+    // The saved settings, each overridden by an option given.
+    const sorvane::PictureSettings pictures =
+        sorvane::ChoosePictures(sorvane::LoadSettings(), line.pictures, sorvane::InitImageFolder(services),
+                                sorvane::ExpandVariables, sorvane::ResolveOptionPath);
+    return sorvane::RunProgram(*form, services, pictures);
 }
 
 } // namespace
 
 // The executable's manifest declares it aware of every monitor's dpi, so that it works in the
 // screen's real pixels: the form then draws the rain at the monitor's scale itself, sharp.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
+// The command line is read wide, from the system, rather than WinMain's copy in the code page:
+// a path in any script then comes through.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     sorvane::Win32Services services;
     std::unique_ptr<sorvane::Win32Form> form;
+    const std::string command_line = sorvane::Narrow(GetCommandLineW());
     return sorvane::RunReportingFailures(
-        services, [&] { return Run(command_line ? command_line : "", services, form); });
+        services, [&] { return Run(sorvane::SkipProgramName(command_line), services, form); });
 }
