@@ -1,13 +1,15 @@
 // Trace lines, fields separated by single spaces.
 #include "tools/TraceWriter.h"
 
+#include "tools/ToolPlatform.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace sorvane::tool {
 
-TraceWriter::TraceWriter(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb"))
+TraceWriter::TraceWriter(const std::string& path) : path_(path), file_(OpenForWriting(path))
 {
     if (!file_)
         throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));

@@ -6,5 +6,7 @@
 namespace checks {
 
 void RunSettingsChecks(double desktop_dpi);
+// Form2's checks alone.
+void RunDialogChecks(double desktop_dpi);
 
 } // namespace checks

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # End-to-end run of the Windows screen saver under Wine on a private Xvfb display: the download
-# (zip contents, the manifest in the .scr), the back-end checks, the full-screen rain ended by a
-# click, the settings message, the no-images and run-time error boxes, and the preview inside a
-# host window: rain, or the message drawn in it with no box; a bad -scale as a usage error; the
-# installer (silent install, the installed copy raining, silent uninstall); the rain at 96, 144
-# and 192 dpi (LogPixels) and with -scale, measured on screenshots. Prints PASS/FAIL per scenario
-# and "N passed, M failed".
+# (zip contents, the manifest in the .scr), the back-end checks (with the settings, Form2 and the
+# WIC decoder), the full-screen rain ended by a click, the no-images and run-time error boxes, and
+# the preview inside a host window: rain, or the message drawn in it with no box; a bad -scale as
+# a usage error; the settings dialog driven as a user would (settings_scenarios.sh); the installer
+# (silent install, the installed copy raining, silent uninstall); the rain at 96, 144 and 192 dpi
+# (LogPixels) and with -scale, measured on screenshots, and Form2 at 144 and 192 dpi. Prints
+# PASS/FAIL per scenario and "N passed, M failed".
 # Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
 # Needs: wine (64-bit), Xvfb, xdotool, ImageMagick (import, convert), x11-utils, icoutils (wrestool),
 # nsis (makensis), file.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
+. "$here/pictures.sh"
+. "$here/settings_scenarios.sh"
 
 build_dir=$(realpath "${1:-$here/../../build-windows}")
 saver=$build_dir/sorvane.scr
@@ -108,16 +111,18 @@ timeout 180 wineboot -i >"$work/wineboot.log" 2>&1
 timeout 60 wineserver -w
 echo "prefix ready after $((SECONDS - started)) s"
 
-# RunChecks DPI: the back-end checks on the live desktop, set to that dpi.
+# RunChecks DPI [ARGUMENT...]: the back-end checks on the live desktop, set to that dpi.
 RunChecks() {
-    local output
-    if output=$(timeout 120 wine "$checks" --dpi "$1" 2>&1); then
-        Pass "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep -iE 'desktop|font|GDI|message' | tr '\n' ';')"
+    local output dpi=$1
+    shift
+    if output=$(timeout 120 wine "$checks" --dpi "$dpi" "$@" 2>&1); then
+        Pass "checks at $dpi dpi $*: $(echo "$output" | tr -d '\r' | grep -iE 'desktop|font|GDI|message|dialog|pictures|BMP' | tr '\n' ';')"
     else
-        Fail "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
+        Fail "checks at $dpi dpi $*: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
     fi
 }
-RunChecks 96
+MakePictures "$work/pictures"
+RunChecks 96 --pictures "$(WindowsPath "$work/pictures")"
 
 # Full screen: rain appears (over 5000 clearly green pixels: a few hundred characters), a click
 # ends it.
@@ -162,7 +167,6 @@ BoxThenReturn() {
     fi
 }
 
-BoxThenReturn configure 0 "$work/configure.log" wine "$saver" /c
 BoxThenReturn no-images 2 "$work/empty.log" wine "$(SaverCopy empty)" /s
 BoxThenReturn run-time-error 1 "$work/broken.log" wine "$(SaverCopy broken)" /s
 
@@ -251,6 +255,8 @@ PreviewMessage() {
 PreviewMessage preview-no-images empty 2
 PreviewMessage preview-run-time-error broken 1
 PreviewMessage preview-usage-error samples 1 -scale abc
+
+RunSettingsScenarios
 
 # --- The installer: built by cpack -G NSIS beside the zip, run silently in this prefix. It puts
 # the saver and its samples into the system folder, makes it the current screen saver (not with
@@ -497,11 +503,13 @@ if RainAt density-96 960x540 96; then
     Pass "density-96: the rain at 96 dpi on 960 x 540: tallest glyph, first column, first row, last column $BASE"
     RainAt density-192-scale-1 960x540 192 -scale 1 && ScaledBy "density: -scale 1 wins over 192 dpi" 1
     RainAt density-144 1440x810 144 && ScaledBy "density-144: 1440 x 810 at 144 dpi" 1.5
+    RunChecks 144 --dialog
     RainAt density-192 1920x1080 192 && ScaledBy "density-192: 1920 x 1080 at 192 dpi" 2
     RunChecks 192
+    RunSettingsAt192
     RainAt density-96-scale-2 1920x1080 96 -scale 2 && ScaledBy "density: -scale 2 wins over 96 dpi" 2
 fi
 
 cp "$work/show.png" /tmp/wine-shot.png 2>/dev/null
-echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png, /tmp/wine-installed.png, /tmp/wine-density-*.png"
+echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png, /tmp/wine-installed.png, /tmp/wine-density-*.png, /tmp/wine-settings-*.png"
 Summary

@@ -378,4 +378,6 @@ void RunSettingsChecks(double desktop_dpi)
     CheckDialog(desktop_dpi);
 }
 
+void RunDialogChecks(double desktop_dpi) { CheckDialog(desktop_dpi); }
+
 } // namespace checks

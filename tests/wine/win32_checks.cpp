@@ -4,8 +4,8 @@
 // device context and events, messages drawn in a preview, and failures reported rather than
 // swallowed; the settings (SettingsChecks.h) and, given a folder of pictures, the WIC decoder
 // (PictureChecks.h). Prints one line per failed check and exits non-zero when any failed.
-// Usage: win32_checks [--dpi N] [--pictures DIR]   (N: the dpi the desktop is set to, default 96;
-// DIR: what pictures.sh makes, as a Windows path)
+// Usage: win32_checks [--dpi N] [--pictures DIR] [--dialog]   (N: the dpi the desktop is set to,
+// default 96; DIR: what pictures.sh makes, as a Windows path; --dialog: Form2's checks alone)
 #include "Checks.h"
 #include "PictureChecks.h"
 #include "SettingsChecks.h"
@@ -567,15 +567,22 @@ void CheckOutOfGdiObjects()
 int main(int argc, char** argv)
 {
     std::string pictures;
+    bool dialog_only = false;
     for (int i = 1; i < argc; ++i) {
-        if (i + 1 < argc && std::strcmp(argv[i], "--dpi") == 0) {
+        if (std::strcmp(argv[i], "--dialog") == 0) {
+            dialog_only = true;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--dpi") == 0) {
             desktop_scale = std::atof(argv[++i]) / 96.0;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--pictures") == 0) {
             pictures = argv[++i];
         } else {
-            std::printf("usage: win32_checks [--dpi N] [--pictures DIR]\n");
+            std::printf("usage: win32_checks [--dpi N] [--pictures DIR] [--dialog]\n");
             return 2;
         }
+    }
+    if (dialog_only) {
+        checks::RunDialogChecks(desktop_scale * 96.0);
+        return checks::failures == 0 ? 0 : 1;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
     CheckPaths();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32/GdiPainter.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +18,6 @@
 #include <string_view>
 
 namespace sorvane {
-
-inline constexpr const char* RainFontFace = "Small Fonts";
-inline constexpr float InitialFontPoints = 6.75f;
 
 // Density: the rain lays itself out on a logical screen of 96-dpi pixels, the window's pixels
 // divided by the scale (the monitor's dpi / 96, or the user's -scale), and every position and
@@ -30,10 +28,6 @@ inline constexpr float InitialFontPoints = 6.75f;
 // The monitor's dpi over 96 for the monitor that shows window (an HWND), or for the primary
 // monitor when window is 0.
 double MonitorScale(std::uintptr_t window);
-
-// The font height for a size in points on a device of dpi dots per inch: negative, so that it
-// asks for the character height rather than the cell height.
-int FontHeightForPoints(float points, double dpi);
 
 // The preview's messages: the size of the system's GUI font at 96 dpi.
 inline constexpr float MessagePoints = 8.0f;

@@ -163,6 +163,10 @@ std::string Win32Services::TimeOfDayText()
 
 void Win32Services::ShowMessage(const std::string& text, const std::string& caption)
 {
+    // Also for whoever reads the output, as run-time errors are: the box's text cannot be read
+    // back from it.
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    std::fflush(stderr);
     if (surface_) {
         surface_(text);
         return;
