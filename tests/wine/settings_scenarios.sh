@@ -45,6 +45,16 @@ SavedAs() {
     printf 'SingleBitmap=%s\nSinglePicture=%s\nStereoPath=%s\nUseGreyscaleBitmap=%s\n' "$2" "$4" "$3" "$1"
 }
 
+# SaveByHand GREYSCALE SINGLE PATH PICTURE: the settings written into the registry as a .reg
+# file (UTF-16, which keeps every name) imported with reg, not through Form2.
+SaveByHand() {
+    local escaped_path=${3//\\/\\\\} escaped_picture=${4//\\/\\\\}
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"UseGreyscaleBitmap"=dword:0000000%s\r\n"SingleBitmap"=dword:0000000%s\r\n"StereoPath"="%s"\r\n"SinglePicture"="%s"\r\n' \
+        'HKEY_CURRENT_USER\Software\Sorvane' "$1" "$2" "$escaped_path" "$escaped_picture" |
+        iconv -f UTF-8 -t UTF-16 >"$work/by-hand.reg"
+    wine reg import "$(WindowsPath "$work/by-hand.reg")" >/dev/null 2>&1
+}
+
 # OpenSettings [WORD...]: the saver with /c (and the words); waits for Form2 and gives it the
 # keyboard. Sets PID and DIALOG ("ID WIDTH HEIGHT X Y"); false when no dialog came.
 OpenSettings() {
@@ -118,7 +128,8 @@ RainsOn() {
 # ShowRainsOn NAME SIDE [WORD...]: the saver with /s (and the words) rains on that side; a click
 # ends it with exit code 0.
 ShowRainsOn() {
-    local name=$1 side=$2 rained=0
+    local name=$1 side=$2 rained=0 where="on the $2"
+    [[ $side == both ]] && where="on both halves"
     shift 2
     StartInBackground "$work/show-settings.log" wine "$SETTINGS_SAVER" /s "$@"
     RainsOn "$side" 30 && rained=1
@@ -126,9 +137,9 @@ ShowRainsOn() {
     xdotool mousemove 512 384 click 1
     WaitExit "$PID" 5
     if ((rained)) && [[ $CODE == 0 ]]; then
-        Pass "$name: /s $* rains on the $side ($SIDES), exit code 0"
+        Pass "$name: /s $* rains $where ($SIDES), exit code 0"
     else
-        Fail "$name: /s $* should rain on the $side: $SIDES; exit code $CODE; $(tr -d '\r' <"$work/show-settings.log" | head -c 300)"
+        Fail "$name: /s $* should rain $where: $SIDES; exit code $CODE; $(tr -d '\r' <"$work/show-settings.log" | head -c 300)"
     fi
 }
 
@@ -284,18 +295,17 @@ RunSettingsScenarios() {
     ShowRainsOn "settings: --PICTURES wins" right --PICTURES -IMAGE "$SINGLE_PICTURE"
 
     # A folder that does not exist: the no-images message names it.
-    OpenSettings && {
-        TypeText "$MISSING_DIR"
-        Keys Return
-        SettingsEnd "settings: missing folder" && {
-            BoxThenReturn "settings: missing folder" 2 "$work/missing.log" wine "$SETTINGS_SAVER" /s
-            if tr -d '\r' <"$work/missing.log" | grep -qF "No images found, please create folder $MISSING_DIR and"; then
-                Pass "settings: the no-images message names the missing folder $MISSING_DIR"
-            else
-                Fail "settings: the no-images message does not name $MISSING_DIR: $(tr -d '\r' <"$work/missing.log" | head -c 300)"
-            fi
-        }
-    }
+    SaveByHand 1 0 "$MISSING_DIR" ""
+    if [[ $(Saved) != "$(SavedAs 1 0 "$MISSING_DIR" "")" ]]; then
+        Fail "settings: missing folder: the registry holds [$(Saved | tr '\n' ' ')]"
+    else
+        BoxThenReturn "settings: missing folder" 2 "$work/missing.log" wine "$SETTINGS_SAVER" /s
+        if tr -d '\r' <"$work/missing.log" | grep -qF "No images found, please create folder $MISSING_DIR and"; then
+            Pass "settings: the no-images message names the missing folder $MISSING_DIR"
+        else
+            Fail "settings: the no-images message does not name $MISSING_DIR: $(tr -d '\r' <"$work/missing.log" | head -c 300)"
+        fi
+    fi
     wine reg delete "$SettingsKey" /f >/dev/null 2>&1
 }
 
