@@ -112,6 +112,9 @@ CLEANUP=("WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null" "${CLEANUP[@]}")
 mkdir -p "$WINEPREFIX"
 echo "setting up a Wine prefix on $DISPLAY ..."
 timeout 180 wineboot -i >"$work/wineboot.log" 2>&1
+# Windows that no window manager manages: Wine then does not wait up to 2 s, for a manager that
+# is not there, each time a window closes (a box, a dialog, the rain).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 timeout 60 wineserver -w
 echo "prefix ready after $((SECONDS - started)) s"
 

@@ -278,23 +278,54 @@ void CheckTextsWhole(double dpi)
           "the dialog fits on the screen");
 }
 
+// Two runs of the dialog, as each close costs Wine two seconds without a window manager.
 void CheckDialog(double dpi)
 {
     // Shown with the defaults: the texts, the focus in the stereo path with all of it selected.
+    // OK refuses an empty stereo path and a Single Bitmap without a picture, saying why, and the
+    // dialog stays; what OK then hands on is trimmed. A failed save is said, and the dialog stays
+    // until the user gives up with Cancel, which saves nothing.
     DWORD selection_start = 1, selection_end = 0;
     int focus = 0;
-    DialogRun run = RunDialog({}, {[&] {
-                                  CheckShowsDefaults();
-                                  CheckTextsWhole(dpi);
-                                  focus = GetDlgCtrlID(GetFocus());
-                                  SendMessageW(GetDlgItem(Dialog(), IDC_TEXT1), EM_GETSEL,
-                                               reinterpret_cast<WPARAM>(&selection_start),
-                                               reinterpret_cast<LPARAM>(&selection_end));
-                                  Click(IDCANCEL);
-                              }});
-    Check(run.result == sorvane::DialogResult::Cancelled && run.saved.empty(), "Cancel saves nothing");
+    std::vector<bool> boxes;
+    auto box_seen = [&] {
+        HWND box = FindOwnWindow(L"Sorvane", Dialog());
+        boxes.push_back(box != nullptr);
+        if (box)
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+    };
+    DialogRun run = RunDialog({},
+                              {[&] {
+                                   CheckShowsDefaults();
+                                   CheckTextsWhole(dpi);
+                                   focus = GetDlgCtrlID(GetFocus());
+                                   SendMessageW(GetDlgItem(Dialog(), IDC_TEXT1), EM_GETSEL,
+                                                reinterpret_cast<WPARAM>(&selection_start),
+                                                reinterpret_cast<LPARAM>(&selection_end));
+                                   SetItemText(IDC_TEXT1, L"   ");
+                                   Click(IDOK);
+                               },
+                               box_seen,
+                               [&] {
+                                   SetItemText(IDC_TEXT1, L" D:\\depth ");
+                                   CheckDlgButton(Dialog(), IDC_CHECK2, BST_CHECKED);
+                                   Click(IDOK);
+                               },
+                               box_seen,
+                               [&] {
+                                   SetItemText(IDC_TEXT2, L"D:\\one.bmp");
+                                   Click(IDOK);
+                               },
+                               box_seen, [&] { Click(IDCANCEL); }},
+                              "access denied");
     Check(focus == IDC_TEXT1, "the stereo path has the focus, not control " + std::to_string(focus));
     Check(selection_start == 0 && selection_end == 9, "all of the stereo path is selected");
+    Check(boxes == std::vector<bool>{true, true, true},
+          "OK with an empty path, with no picture, and a failed save each say so in a box");
+    Check(run.saved.size() == 1 && run.saved.front() == SaverSettings{true, true, "D:\\depth", "D:\\one.bmp"},
+          "after the refusals the dialog stayed open, and OK handed on what was typed, trimmed");
+    Check(run.result == sorvane::DialogResult::Cancelled && run.saved.size() == 1,
+          "after the failed save the dialog stayed open, and Cancel saved nothing");
 
     // Saved settings shown; Single Bitmap turns the picture on and off; Set To Default puts all
     // back, and OK hands the defaults on.
@@ -322,50 +353,6 @@ void CheckDialog(double dpi)
     Check(defaults_back && run.result == sorvane::DialogResult::Saved && run.saved.size() == 1 &&
               run.saved.front() == SaverSettings{},
           "Set To Default, then OK, saves the defaults");
-
-    // OK refuses an empty stereo path and a Single Bitmap without a picture, saying why; the
-    // dialog stays open. What OK hands on is trimmed.
-    std::vector<bool> refused;
-    auto refusal_seen = [&] {
-        HWND box = FindOwnWindow(L"Sorvane", Dialog());
-        refused.push_back(box != nullptr);
-        if (box)
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-    };
-    run = RunDialog({}, {[&] {
-                             SetItemText(IDC_TEXT1, L"   ");
-                             Click(IDOK);
-                         },
-                         refusal_seen,
-                         [&] {
-                             SetItemText(IDC_TEXT1, L" D:\\depth ");
-                             CheckDlgButton(Dialog(), IDC_CHECK2, BST_CHECKED);
-                             Click(IDOK);
-                         },
-                         refusal_seen,
-                         [&] {
-                             SetItemText(IDC_TEXT2, L"D:\\one.bmp");
-                             Click(IDOK);
-                         }});
-    Check(refused == std::vector<bool>{true, true}, "OK with an empty path or no picture opens a box");
-    Check(run.result == sorvane::DialogResult::Saved && run.saved.size() == 1 &&
-              run.saved.front() == SaverSettings{true, true, "D:\\depth", "D:\\one.bmp"},
-          "after the refusals the dialog stayed open, and OK saved what was typed");
-
-    // A failed save is said, and the dialog stays open until the user gives up.
-    bool failure_said = false;
-    run = RunDialog({},
-                    {[&] { Click(IDOK); },
-                     [&] {
-                         HWND box = FindOwnWindow(L"Sorvane", Dialog());
-                         failure_said = box != nullptr;
-                         if (box)
-                             PostMessageW(box, WM_COMMAND, IDOK, 0);
-                     },
-                     [&] { Click(IDCANCEL); }},
-                    "access denied");
-    Check(failure_said && run.result == sorvane::DialogResult::Cancelled,
-          "a failed save is said, not hidden");
 }
 
 } // namespace

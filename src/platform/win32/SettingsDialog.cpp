@@ -101,8 +101,26 @@ void Confirm(HWND dialog, const DialogState& state)
     EndDialog(dialog, IDOK);
 }
 
+// The pickers are COM objects, which want a single-threaded apartment: started only when a picker
+// opens, as starting COM takes a while.
+class ComApartment {
+  public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    HRESULT result_;
+};
+
 void BrowseFolder(HWND dialog, const DialogState& state)
 {
+    ComApartment com;
     const std::string start =
         FolderOfStereoPath(ControlText(dialog, IDC_TEXT1), state.default_folder, ExpandVariables);
     if (auto folder = PickFolder(reinterpret_cast<std::uintptr_t>(dialog), start)) {
@@ -113,6 +131,7 @@ void BrowseFolder(HWND dialog, const DialogState& state)
 
 void BrowsePicture(HWND dialog)
 {
+    ComApartment com;
     const PictureKinds kinds =
         IsChecked(dialog, IDC_CHECK1) ? PictureKinds::DepthBitmaps : PictureKinds::AnyPicture;
     const std::string start = ExpandVariables(ControlText(dialog, IDC_TEXT2));
@@ -163,14 +182,10 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wparam, LPARA
 DialogResult ShowSettingsDialog(std::uintptr_t owner, const SaverSettings& settings,
                                 const std::string& default_folder, const SettingsSaver& save)
 {
-    // The pickers are COM objects, which want a single-threaded apartment.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     DialogState state{settings, default_folder, save};
     const INT_PTR result =
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FORM2), reinterpret_cast<HWND>(owner),
                         DialogProcedure, reinterpret_cast<LPARAM>(&state));
-    if (SUCCEEDED(com))
-        CoUninitialize();
     if (result == IDOK)
         return DialogResult::Saved;
     return result == IDCANCEL ? DialogResult::Cancelled : DialogResult::NotShown;
