@@ -66,9 +66,23 @@ std::string ErrorText(int number)
 int CeilDivide(int value, int divisor) { return (value + divisor - 1) / divisor; }
 
 // One picture through one loader.
+std::uint64_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t(bytes[at + 3]) << 24;
+}
+
+// gdk-pixbuf's BMP loader sets aside as much memory as the info header's size and the pixel
+// data's offset say, up to 4 GB each, before it looks at either: neither may claim more than the
+// file holds.
+bool ClaimsMoreThanItHolds(std::span<const std::uint8_t> head, std::uint64_t length)
+{
+    return head.size() >= 18 && (LittleEndian32(head, 14) + 14 > length || LittleEndian32(head, 10) > length);
+}
+
 class Decoding {
   public:
-    explicit Decoding(const PictureRequest& request) : request_(request) {}
+    // length: the whole file's, in bytes.
+    Decoding(const PictureRequest& request, std::uint64_t length) : request_(request), length_(length) {}
     ~Decoding()
     {
         if (!loader_)
@@ -128,6 +142,9 @@ class Decoding {
         const char* type = LoaderFor(head);
         if (!type)
             Refuse(request_.path, "it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture");
+        if (std::strcmp(type, "bmp") == 0 && ClaimsMoreThanItHolds(head, length_))
+            Refuse(request_.path,
+                   "its BMP headers claim more bytes than the file's " + std::to_string(length_));
         jpeg_ = std::strcmp(type, "jpeg") == 0;
         GError* error = nullptr;
         loader_ = gdk_pixbuf_loader_new_with_type(type, &error);
@@ -196,6 +213,7 @@ class Decoding {
     }
 
     const PictureRequest& request_;
+    const std::uint64_t length_;
     GdkPixbufLoader* loader_ = nullptr;
     bool closed_ = false;
     bool jpeg_ = false;
@@ -238,7 +256,7 @@ int JpegReduction(int width, int height, int least_side)
 
 RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes, const PictureRequest& request)
 {
-    Decoding decoding(request);
+    Decoding decoding(request, bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += PieceBytes)
         if (!decoding.Feed(bytes.subspan(at, std::min(PieceBytes, bytes.size() - at))))
             break;
@@ -259,7 +277,7 @@ RgbaPicture DecodePictureFile(const PictureRequest& request)
     if (!S_ISREG(info.st_mode))
         Refuse(request.path, "it is not a regular file");
 
-    Decoding decoding(request);
+    Decoding decoding(request, static_cast<std::uint64_t>(info.st_size));
     std::vector<std::uint8_t> piece(PieceBytes);
     for (;;) {
         const ssize_t count = ::read(file.Descriptor(), piece.data(), piece.size());
