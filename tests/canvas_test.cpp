@@ -225,10 +225,43 @@ TEST(CanvasTest, BackgroundFillsEverythingAndMarksItAllChanged)
     EXPECT_EQ(canvas.Background(), Rgb(0x01, 0x02, 0x03));
 
     long covered = 0;
-    for (const DirtyRect& rect : canvas.TakeDirty()) {
+    for (const Rect& rect : canvas.TakeDirty()) {
         covered += static_cast<long>(rect.width) * rect.height;
     }
     EXPECT_EQ(covered, 150 * 70);
+    EXPECT_TRUE(canvas.TakeDirty().empty());
+}
+
+// A box of the program's own is drawn with fills and frames: they paint only their rectangle,
+// clipped to the canvas, and report just that much as changed (a window shows nothing else).
+TEST(CanvasTest, FillsAndFramesPaintTheirRectangleAndReportItChanged)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(64, 48);
+    canvas.TakeDirty();
+    canvas.FillRect({16, 16, 16, 16}, Rgb(0, 0, 255));
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{16, 16, 16, 16}}));
+    EXPECT_EQ(LitBounds(canvas).left, 16);
+    EXPECT_EQ(LitBounds(canvas).right, 32);
+    EXPECT_EQ(canvas.PixelAt(20, 20), 0x0000FFU);
+
+    canvas.FillRect({-8, 40, 100, 100}, Rgb(255, 0, 0)); // clipped at the edges
+    EXPECT_EQ(canvas.PixelAt(0, 47), 0xFF0000U);
+    EXPECT_EQ(canvas.PixelAt(63, 40), 0xFF0000U);
+    EXPECT_EQ(canvas.PixelAt(63, 39), Black);
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 32, 64, 16}}));
+
+    canvas.SetBackground(Rgb(0, 0, 0));
+    canvas.TakeDirty();
+    canvas.FrameRect({2, 2, 12, 10}, 2, Rgb(0, 255, 0));
+    long lit = 0;
+    const Bounds framed = LitBounds(canvas, &lit);
+    EXPECT_EQ(lit, 12 * 10 - 8 * 6);
+    EXPECT_EQ(framed.left, 2);
+    EXPECT_EQ(framed.bottom, 12);
+    EXPECT_EQ(canvas.PixelAt(4, 4), Black);
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 0, 16, 16}}));
+    canvas.FillRect({5, 5, 0, 9}, Rgb(0, 255, 0));
     EXPECT_TRUE(canvas.TakeDirty().empty());
 }
 
@@ -299,11 +332,11 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
     canvas.SetFontSize(20.0F);
     canvas.TextOut(58, 120, "W");
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
-    const std::vector<DirtyRect> rects = canvas.TakeDirty();
+    const std::vector<Rect> rects = canvas.TakeDirty();
     ASSERT_FALSE(rects.empty());
 
     long area = 0;
-    for (const DirtyRect& rect : rects) {
+    for (const Rect& rect : rects) {
         EXPECT_GE(rect.x, 0);
         EXPECT_GE(rect.y, 0);
         EXPECT_LE(rect.x + rect.width, 300);
@@ -316,7 +349,7 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
             if (pixels[y * 300 + x] == Black) {
                 continue;
             }
-            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const DirtyRect& r) {
+            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
                 return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
             });
             ASSERT_TRUE(covered) << "changed pixel " << x << ", " << y << " is not reported";
@@ -325,7 +358,7 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
     EXPECT_TRUE(canvas.TakeDirty().empty());
 
     canvas.MarkAllDirty();
-    const std::vector<DirtyRect> all = canvas.TakeDirty();
+    const std::vector<Rect> all = canvas.TakeDirty();
     ASSERT_EQ(all.size(), 1U);
     EXPECT_EQ(all[0].width, 300);
     EXPECT_EQ(all[0].height, 200);

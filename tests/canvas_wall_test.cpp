@@ -82,7 +82,7 @@ TEST_F(CanvasWallTest, EachCanvasShowsItsPartOfTheOneRainAtItsOwnScale)
     constexpr long Frames = 300;
     MemoryForm whole_1x(AreaWidth, AreaHeight, FontFile());
     MemoryForm whole_2x(AreaWidth * 2, AreaHeight * 2, FontFile());
-    whole_2x.SetScale(2.0);
+    whole_2x.SetDensity(Density(2.0));
     RunRainOn(whole_1x, Images(), Frames);
     RunRainOn(whole_2x, Images(), Frames);
 
@@ -91,7 +91,7 @@ TEST_F(CanvasWallTest, EachCanvasShowsItsPartOfTheOneRainAtItsOwnScale)
         std::vector<Canvas*> canvases;
         for (const PanelCase& panel : panels) {
             Canvas& canvas = wall.AddCanvas();
-            canvas.SetScale(panel.scale);
+            canvas.SetDensity(Density(panel.scale));
             canvas.Resize(static_cast<int>(panel.width * panel.scale),
                           static_cast<int>(panel.height * panel.scale));
             wall.Place(canvas, panel.x, panel.y);

@@ -14,10 +14,10 @@ namespace {
 
 class CanvasRenderWindow : public RenderWindow {
   public:
-    CanvasRenderWindow(int width, int height, double scale) : form_(width, height, FindRainFontFile())
+    CanvasRenderWindow(int width, int height, Density density) : form_(width, height, FindRainFontFile())
     {
         ReleaseFontLookup();
-        form_.SetScale(scale);
+        form_.SetDensity(density);
     }
 
     Form1& Window() override { return form_; }
@@ -52,9 +52,9 @@ std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_st
 
 RgbaPicture DecodeToolPicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
-std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, double scale)
+std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {
-    return std::make_unique<CanvasRenderWindow>(width, height, scale);
+    return std::make_unique<CanvasRenderWindow>(width, height, density);
 }
 
 std::unique_ptr<Services> MakeRenderServices(long start_milliseconds_of_day, std::string& message)

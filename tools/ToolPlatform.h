@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/ClockText.h"
+#include "common/Density.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ std::FILE* OpenForWriting(const std::string& path);
 // A picture of any kind, decoded and turned upright as the saver does it.
 RgbaPicture DecodeToolPicture(const PictureRequest& request);
 
-// A window with no screen that the rain runs on, at a scale, whose picture is saved as a PNG.
+// A window with no screen that the rain runs on, at a density, whose picture is saved as a PNG.
 class RenderWindow {
   public:
     virtual ~RenderWindow() = default;
@@ -30,7 +31,7 @@ class RenderWindow {
     // An RGB PNG of the picture drawn so far; throws std::runtime_error naming the file.
     virtual void SavePng(const std::string& path) = 0;
 };
-std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, double scale);
+std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density);
 
 // The system's services for a headless run: a virtual clock for the time of day and the pause,
 // and the saver's messages kept for the tool's own report.

@@ -22,7 +22,10 @@ namespace {
 
 class DibRenderWindow : public RenderWindow {
   public:
-    DibRenderWindow(int width, int height, double scale) : form_(width, height) { form_.SetScale(scale); }
+    DibRenderWindow(int width, int height, Density density) : form_(width, height)
+    {
+        form_.SetDensity(density);
+    }
 
     Form1& Window() override { return form_; }
 
@@ -52,9 +55,9 @@ std::FILE* OpenForWriting(const std::string& path) { return _wfopen(Widen(path).
 
 RgbaPicture DecodeToolPicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
-std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, double scale)
+std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {
-    return std::make_unique<DibRenderWindow>(width, height, scale);
+    return std::make_unique<DibRenderWindow>(width, height, density);
 }
 
 std::unique_ptr<Services> MakeRenderServices(long start_milliseconds_of_day, std::string& message)

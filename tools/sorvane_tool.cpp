@@ -2,6 +2,7 @@
 // and a headless render of the real rain into a PNG, with an optional trace of every stamp.
 #include "app/Main.h"
 #include "common/ClockText.h"
+#include "common/Density.h"
 #include "common/Ending.h"
 #include "common/Utf8Path.h"
 #include "depth/DepthMap.h"
@@ -297,7 +298,7 @@ int Render(const Arguments& arguments)
     if (auto found = arguments.values.find("--scale"); found != arguments.values.end()) {
         const std::optional<double> parsed = ParseScale(found->second);
         if (!parsed)
-            throw UsageError("--scale must be a number from 0.5 to 4, not \"" + found->second + "\"");
+            throw UsageError("--scale must be " + ScaleRangeText() + ", not \"" + found->second + "\"");
         scale = *parsed;
     }
 
@@ -310,7 +311,7 @@ int Render(const Arguments& arguments)
     if (auto found = arguments.values.find("--trace"); found != arguments.values.end())
         trace = std::make_unique<TraceWriter>(found->second);
 
-    std::unique_ptr<RenderWindow> window = MakeRenderWindow(size.width, size.height, scale);
+    std::unique_ptr<RenderWindow> window = MakeRenderWindow(size.width, size.height, Density(scale));
     std::string message;
     std::unique_ptr<Services> services = MakeRenderServices(clock, message);
     int code = RunProgram(window->Window(), *services, pictures,

@@ -3,10 +3,7 @@
 // this header and nothing platform-specific; each back end under platform/ fills it in.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,29 +18,6 @@ namespace sorvane {
 // The window's width and height are in twips; the rain takes a screen pixel to be this many,
 // whatever the screen's real density.
 inline constexpr int TwipsPerPixel = 15;
-
-// The display densities the saver draws at, as scales of the standard 96 dpi: what the user may
-// ask for with -scale, and the bounds of what a desktop's own density is taken as.
-inline constexpr double SmallestScale = 0.5;
-inline constexpr double LargestScale = 4.0;
-
-// The density rule every back end draws by. The rain lays itself out on a logical screen of 96-dpi
-// pixels, the display's pixels divided by its scale, and every position it draws is multiplied by
-// the scale: a 2x screen shows the standard picture at twice the size, sharp.
-// A length in the display's pixels as logical pixels: to the nearest whole one, as a display that
-// scales a program's window does.
-inline int LogicalPixels(int physical, double scale)
-{
-    return scale == 1.0 ? physical : static_cast<int>(std::lround(physical / scale));
-}
-// A logical position on the display: to the nearest pixel, ties to even. The rain's positions run
-// far off screen for bright pixels of wide images; they stay ints.
-inline int PhysicalPixels(int logical, double scale)
-{
-    return scale == 1.0 ? logical
-                        : static_cast<int>(
-                              std::clamp(std::nearbyint(logical * scale), double{INT_MIN}, double{INT_MAX}));
-}
 
 // The caption of the program's message boxes and the name the system lists it under.
 inline constexpr const char* ProgramTitle = "Sorvane";

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         const int width = std::atoi(argv[1]);
         const int height = std::atoi(argv[2]);
         sorvane::Canvas canvas(sorvane::FindRainFontFile());
-        canvas.SetScale(std::atof(argv[3]));
+        canvas.SetDensity(sorvane::Density(std::atof(argv[3])));
         canvas.Resize(width, height);
         sorvane::DrawScreenMessage(canvas, sorvane::ScreenMessage{argv[6], argv[4], argv[5]});
         std::ofstream out(argv[7], std::ios::binary);

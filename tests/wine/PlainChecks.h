@@ -1,6 +1,5 @@
 // Checks of the Win32 back end that need no window (run by win32_checks): the module's folder,
-// the directory search, the clock text, font heights, the .scr's command line and the density's
-// rounding.
+// the directory search, the clock text and the .scr's command line.
 #pragma once
 
 namespace checks {

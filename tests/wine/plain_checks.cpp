@@ -88,7 +88,7 @@ void CheckSearch()
     Check(RemoveDirectoryA(folder.c_str()) != FALSE, "the folder can be removed after the search");
 }
 
-void CheckClockAndFonts()
+void CheckClock()
 {
     const std::pair<std::string, std::string> clocks[] = {
         {sorvane::ClockText(9, 5, 7), "9:05:07"},
@@ -97,18 +97,6 @@ void CheckClockAndFonts()
     };
     for (const auto& [text, expected] : clocks)
         Check(text == expected, "clock text " + expected + " came out " + text);
-
-    struct FontCase {
-        float points;
-        int dpi;
-        int height;
-    };
-    const FontCase fonts[] = {{6.75f, 96, -9},   {4.015625f, 96, -5}, {8.0f, 96, -11},
-                              {6.75f, 120, -11}, {6.75f, 144, -14},   {6.75f, 192, -18},
-                              {8.0f, 192, -21},  {6.0f, 144, -12},    {8.0f, 48, -5}};
-    for (const auto& font : fonts)
-        Check(sorvane::FontHeightForPoints(font.points, font.dpi) == font.height,
-              "font height for " + std::to_string(font.points) + " points at " + std::to_string(font.dpi));
 }
 
 void CheckCommandLine()
@@ -155,36 +143,14 @@ void CheckCommandLine()
           "a preview with the scale before its switch");
 }
 
-void CheckDensityRounding()
-{
-    struct Case {
-        int value;
-        double scale;
-        int logical;  // LogicalPixels(value, scale)
-        int physical; // PhysicalPixels(value, scale)
-    };
-    const Case cases[] = {
-        {1920, 1.0, 1920, 1920}, {1920, 2.0, 960, 3840}, {1080, 1.5, 720, 1620}, {1441, 1.5, 961, 2162},
-        {3, 2.0, 2, 6},          {5, 1.5, 3, 8},         {7, 1.5, 5, 10},        {-3, 1.5, -2, -4},
-        {-20, 2.0, -10, -40},    {1000, 0.5, 2000, 500}, {1001, 0.5, 2002, 500},
-    };
-    for (const Case& item : cases) {
-        const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
-        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical, "logical pixels of " + what);
-        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical, "physical pixels of " + what);
-    }
-    Check(sorvane::PhysicalPixels(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
-}
-
 } // namespace
 
 void RunPlainChecks()
 {
     CheckPaths();
     CheckSearch();
-    CheckClockAndFonts();
+    CheckClock();
     CheckCommandLine();
-    CheckDensityRounding();
 }
 
 } // namespace checks

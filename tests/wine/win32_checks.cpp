@@ -48,23 +48,27 @@ void CheckDesktopScale(HINSTANCE instance)
     HDC screen = GetDC(nullptr);
     const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    std::printf("desktop: %d dpi (LOGPIXELSY), monitor scale %g\n", system_dpi, sorvane::MonitorScale(0));
-    Check(sorvane::MonitorScale(0) == desktop_scale,
-          "the primary monitor's scale is the desktop's: " + std::to_string(sorvane::MonitorScale(0)));
+    std::printf("desktop: %d dpi (LOGPIXELSY), monitor scale %g\n", system_dpi,
+                sorvane::MonitorDensity(0).Scale());
+    Check(sorvane::MonitorDensity(0).Scale() == desktop_scale,
+          "the primary monitor's scale is the desktop's: " +
+              std::to_string(sorvane::MonitorDensity(0).Scale()));
     {
         sorvane::Win32Form form;
-        Check(form.Scale() == desktop_scale, "the full screen takes the primary monitor's scale");
+        Check(form.DisplayDensity().Scale() == desktop_scale,
+              "the full screen takes the primary monitor's scale");
     }
     {
         sorvane::Win32Form form;
-        form.SetScale(1.25);
-        Check(form.Scale() == 1.25, "a scale given wins over the monitor's");
+        form.SetDensity(sorvane::Density(1.25));
+        Check(form.DisplayDensity().Scale() == 1.25, "a scale given wins over the monitor's");
     }
     HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
                                   nullptr, instance, nullptr);
     {
         sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(parent));
-        Check(form.Scale() == desktop_scale, "a preview takes the scale of its host's monitor");
+        Check(form.DisplayDensity().Scale() == desktop_scale,
+              "a preview takes the scale of its host's monitor");
     }
     DestroyWindow(parent);
 }
@@ -97,29 +101,29 @@ void CheckScaledDrawing()
     for (double scale : {1.0, 1.5, 2.0}) {
         const std::string at = " at scale " + std::to_string(scale);
         sorvane::Win32Form form;
-        form.SetScale(scale);
+        form.SetDensity(sorvane::Density(scale));
         form.Show();
         form.Maximize();
         form.DoEvents();
         HWND window = WindowOf(form);
         RECT area{};
         GetClientRect(window, &area);
-        Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(area.right, scale)) * Twips &&
-                  form.Height() == static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
+        Check(form.Width() == static_cast<float>(sorvane::Density(scale).Logical(area.right)) * Twips &&
+                  form.Height() == static_cast<float>(sorvane::Density(scale).Logical(area.bottom)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
         form.SetFontSize(8.0f);
         LOGFONTA font{};
         GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
-        Check(font.lfHeight == sorvane::FontHeightForPoints(8.0f, 96 * scale),
+        Check(font.lfHeight == sorvane::FontHeightForPoints(8.0f, sorvane::Density(scale)),
               "8 points are drawn at 96 x scale dpi" + at + ": " + std::to_string(font.lfHeight));
         form.SetForeColor(green);
         form.TextOutA(11, 7, "|");
         const LitBox box = FindColour(dc, 80, 80, green);
         ReleaseDC(window, dc);
-        const int x = sorvane::PhysicalPixels(11, scale);
-        const int y = sorvane::PhysicalPixels(7, scale);
+        const int x = sorvane::Density(scale).Physical(11);
+        const int y = sorvane::Density(scale).Physical(7);
         // The bar starts a pixel or two into its cell; it never starts before it.
         Check(box.left >= x && box.left <= x + 3 && box.top >= y && box.top <= y + 4,
               "the glyph lands at the place times the scale" + at + ": " + std::to_string(box.left) + "," +
@@ -161,12 +165,14 @@ void CheckFullScreenForm()
     HWND window = WindowOf(form);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    const double scale = form.Scale();
+    const double scale = form.DisplayDensity().Scale();
     Check(form.Width() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) * Twips,
+              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CXVIRTUALSCREEN))) *
+                  Twips,
           "width covers the virtual screen");
     Check(form.Height() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) * Twips,
+              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CYVIRTUALSCREEN))) *
+                  Twips,
           "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
@@ -235,8 +241,8 @@ void CheckPreviewForm(HINSTANCE instance)
     form.Maximize();
     Check(GetParent(WindowOf(form)) == parent && (GetWindowLongA(WindowOf(form), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
-    Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(200, form.Scale())) * Twips &&
-              form.Height() == static_cast<float>(sorvane::LogicalPixels(150, form.Scale())) * Twips,
+    Check(form.Width() == static_cast<float>(form.DisplayDensity().Logical(200)) * Twips &&
+              form.Height() == static_cast<float>(form.DisplayDensity().Logical(150)) * Twips,
           "the preview fills the host");
     HDC dc = GetDC(WindowOf(form));
     const COLORREF green = sorvane::Rgb(0, 255, 0);
@@ -297,7 +303,7 @@ PreviewLook LookAtPreviewMessage(HINSTANCE instance, const char* text, int width
     HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, width, height, nullptr,
                                 nullptr, instance, nullptr);
     sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(host));
-    form.SetScale(scale);
+    form.SetDensity(sorvane::Density(scale));
     form.Show();
     look = {};
     look.preview = WindowOf(form);

@@ -35,7 +35,7 @@ constexpr float SmallestPoints = 1.0F / 64.0F;
 constexpr float LargestPoints = 1000.0F;
 // Points are meant for the standard screen the sizes were chosen on; a denser screen's scale
 // multiplies the size rather than the dpi, so that the cache is keyed by the pixels drawn.
-constexpr FT_UInt Dpi = 96;
+constexpr auto Dpi = static_cast<FT_UInt>(StandardDpi);
 // Up to this size every glyph of a size is rendered on its first use (a few kilobytes); above
 // it glyphs are rendered one by one, as a whole large size would cost megabytes.
 constexpr int LargestBatchedSize26_6 = 16 * 64;
@@ -106,7 +106,7 @@ struct Canvas::Impl {
     std::vector<std::uint8_t> staging;
 
     float font_points = InitialPoints;
-    double scale = 1.0;
+    Density density;
     std::uint32_t text_pixel = 0;
     Colour background = 0;
     std::uint32_t background_pixel = 0;
@@ -416,15 +416,15 @@ std::uint32_t Canvas::PixelAt(int x, int y) const
 
 void Canvas::SetTextColour(Colour colour) { impl_->text_pixel = PixelOf(colour); }
 
-void Canvas::SetScale(double scale)
+void Canvas::SetDensity(Density density)
 {
-    impl_->scale = std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+    impl_->density = density;
     // The glyphs of the size in force were made for the old density.
     impl_->current = nullptr;
     SetFontSize(impl_->font_points);
 }
 
-double Canvas::Scale() const { return impl_->scale; }
+Density Canvas::DisplayDensity() const { return impl_->density; }
 
 void Canvas::SetFontSize(float points)
 {
@@ -434,8 +434,7 @@ void Canvas::SetFontSize(float points)
         std::isfinite(points) ? std::clamp(points, SmallestPoints, LargestPoints) : InitialPoints;
     // Sizes are cached by the pixels they come to, so a scaled screen costs what a standard one
     // with the same glyph sizes costs. At scale 1 this is the size in points exactly.
-    const int size_26_6 = canvas.scale == 1.0 ? static_cast<int>(std::lround(usable * 64.0F))
-                                              : static_cast<int>(std::lround(usable * 64.0 * canvas.scale));
+    const int size_26_6 = canvas.density.FontSize26_6(usable);
     if (canvas.current != nullptr && canvas.current->size_26_6 == size_26_6) {
         return;
     }
@@ -500,6 +499,21 @@ bool Canvas::TextOut(int x, int y, std::string_view text)
     return true;
 }
 
+void Canvas::FillRect(const Rect& area, Colour colour)
+{
+    if (!area.Empty())
+        impl_->Fill(Box{area.x, area.y, area.Right(), area.Bottom()}, PixelOf(colour));
+}
+
+void Canvas::FrameRect(const Rect& area, int thickness, Colour colour)
+{
+    const int across = std::min(thickness, area.height), down = std::min(thickness, area.width);
+    FillRect({area.x, area.y, area.width, across}, colour);
+    FillRect({area.x, area.y + area.height - across, area.width, across}, colour);
+    FillRect({area.x, area.y, down, area.height}, colour);
+    FillRect({area.x + area.width - down, area.y, down, area.height}, colour);
+}
+
 int Canvas::TextWidth(std::string_view text)
 {
     long long width = 0;
@@ -511,10 +525,10 @@ int Canvas::TextWidth(std::string_view text)
 
 int Canvas::LineHeight() const { return impl_->current->ascender - impl_->current->descender; }
 
-std::vector<DirtyRect> Canvas::TakeDirty()
+std::vector<Rect> Canvas::TakeDirty()
 {
     Impl& canvas = *impl_;
-    std::vector<DirtyRect> rects;
+    std::vector<Rect> rects;
     if (!canvas.any_dirty) {
         return rects;
     }
@@ -593,7 +607,8 @@ bool Canvas::TakeGlyphs(GlyphFileContent&& content)
     if (canvas.Source() != content.source)
         return false;
     const auto has_glyphs = [](const SizeCache& size) {
-        return std::any_of(size.glyphs.begin(), size.glyphs.end(), [](const Glyph& glyph) { return glyph.ready; });
+        return std::any_of(size.glyphs.begin(), size.glyphs.end(),
+                           [](const Glyph& glyph) { return glyph.ready; });
     };
     // Glyphs rendered before the file came, at sizes it lacks, are still to be written.
     bool rendered_beyond_file = false;

@@ -9,6 +9,8 @@
 // fontconfig (font lookup only).
 #pragma once
 
+#include "common/Density.h"
+#include "common/Rect.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -20,13 +22,6 @@
 namespace sorvane {
 
 struct GlyphFileContent;
-
-struct DirtyRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // Finds a small sans-serif font file that covers Windows-1252 through fontconfig. Throws
 // std::runtime_error with a clear message when there is none.
@@ -54,11 +49,10 @@ class Canvas {
     int PitchBytes() const;
     std::uint32_t PixelAt(int x, int y) const;
 
-    // The display's density over 96 dpi: points are drawn at 96 x scale dpi, so that a glyph on a
-    // 2x screen has twice the pixels of the same glyph on a standard one. Positions stay in the
-    // canvas's own pixels. Values that are not finite or not above 0 count as 1.
-    void SetScale(double scale);
-    double Scale() const;
+    // The display's density: points are drawn at its dpi, so that a glyph on a 2x screen has twice
+    // the pixels of the same glyph on a standard one. Positions stay in the canvas's own pixels.
+    void SetDensity(Density density);
+    Density DisplayDensity() const;
 
     void SetTextColour(Colour colour);
     void SetFontSize(float points);
@@ -68,6 +62,10 @@ class Canvas {
     bool SetBkMode(int mode);
     int BkMode() const;
     bool TextOut(int x, int y, std::string_view text);
+    // A rectangle filled with a colour, as a brush fills it, and a frame of a thickness inside a
+    // rectangle's edges: what a box of the program's own is drawn with. Clipped to the canvas.
+    void FillRect(const Rect& area, Colour colour);
+    void FrameRect(const Rect& area, int thickness, Colour colour);
     // The size in pixels of the cells TextOut would fill with the text at the current font size,
     // so that a back end can lay out a message of its own.
     int TextWidth(std::string_view text);
@@ -84,7 +82,7 @@ class Canvas {
     bool SaveGlyphs(const std::string& file);
 
     // Areas changed since the last call, clipped to the canvas and coalesced.
-    std::vector<DirtyRect> TakeDirty();
+    std::vector<Rect> TakeDirty();
     void MarkAllDirty();
 
   private:

@@ -2,8 +2,8 @@
 // background modes, TextOutA) and its size in twips, for every back end that has no GDI. A
 // back end derives from it and adds only what its platform does: show the window, show what
 // changed, and turn the platform's events into the program's endings.
-// The canvas's scale is the display's density (see LogicalPixels in platform.h): the rain is laid
-// out on logical pixels, and every position and font size is drawn times the scale.
+// The canvas's density is the display's (common/Density.h): the rain is laid out on logical pixels,
+// and every position and font size is drawn times the scale.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
@@ -45,16 +45,16 @@ class CanvasForm : public Form1 {
     Canvas& canvas() { return canvas_; }
     const Canvas& canvas() const { return canvas_; }
 
-    // The display's density over 96 dpi (see the top of this file).
-    void SetScale(double scale) { canvas_.SetScale(scale); }
+    // The display's density (see the top of this file).
+    void SetDensity(Density density) { canvas_.SetDensity(density); }
 
     float Width() const override
     {
-        return static_cast<float>(LogicalPixels(canvas_.Width(), canvas_.Scale()) * TwipsPerPixel);
+        return static_cast<float>(canvas_.DisplayDensity().Logical(canvas_.Width()) * TwipsPerPixel);
     }
     float Height() const override
     {
-        return static_cast<float>(LogicalPixels(canvas_.Height(), canvas_.Scale()) * TwipsPerPixel);
+        return static_cast<float>(canvas_.DisplayDensity().Logical(canvas_.Height()) * TwipsPerPixel);
     }
     void SetForeColor(Colour colour) override { canvas_.SetTextColour(colour); }
     void SetFontSize(float points) override { canvas_.SetFontSize(points); }
@@ -67,7 +67,8 @@ class CanvasForm : public Form1 {
     bool TextOutA(int x, int y, std::string_view text) override
     {
         drawn_ = true;
-        return canvas_.TextOut(PhysicalPixels(x, canvas_.Scale()), PhysicalPixels(y, canvas_.Scale()), text);
+        const Density density = canvas_.DisplayDensity();
+        return canvas_.TextOut(density.Physical(x), density.Physical(y), text);
     }
 
   protected:

@@ -97,9 +97,9 @@ bool CanvasWallForm::TextOutA(int x, int y, std::string_view text)
 {
     for (Panel& panel : panels_) {
         Canvas& canvas = *panel.canvas;
-        const double scale = canvas.Scale();
-        const int left = PhysicalPixels(Relative(x, panel.x), scale);
-        const int top = PhysicalPixels(Relative(y, panel.y), scale);
+        const Density density = canvas.DisplayDensity();
+        const int left = density.Physical(Relative(x, panel.x));
+        const int top = density.Physical(Relative(y, panel.y));
         // Text starting right of or below a canvas cannot touch it; the canvas clips the rest.
         if (left >= canvas.Width() || top >= canvas.Height())
             continue;

@@ -46,7 +46,7 @@ struct ScreenMessage {
 // Paints the canvas black and draws the message in light gray, centred in the area (in the
 // canvas's pixels). Its size follows the area's size in logical pixels, so that a message reads
 // alike on a 2x screen and on a standard one, and fits a small preview window.
-void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const DirtyRect& area);
+void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect& area);
 // The same over the whole canvas.
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message);
 

@@ -45,7 +45,7 @@ DibForm::~DibForm()
     DeleteDC(dc);
 }
 
-void DibForm::SetScale(double scale) { painter_->SetScale(scale); }
+void DibForm::SetDensity(Density density) { painter_->SetDensity(density); }
 
 std::span<const std::uint8_t> DibForm::Pixels() const
 {
@@ -56,12 +56,12 @@ std::span<const std::uint8_t> DibForm::Pixels() const
 
 float DibForm::Width() const
 {
-    return static_cast<float>(LogicalPixels(width_, painter_->Scale()) * TwipsPerPixel);
+    return static_cast<float>(painter_->DisplayDensity().Logical(width_) * TwipsPerPixel);
 }
 
 float DibForm::Height() const
 {
-    return static_cast<float>(LogicalPixels(height_, painter_->Scale()) * TwipsPerPixel);
+    return static_cast<float>(painter_->DisplayDensity().Logical(height_) * TwipsPerPixel);
 }
 
 void DibForm::SetForeColor(Colour colour) { painter_->SetForeColor(colour); }

@@ -3,6 +3,7 @@
 // input, so a run is given its length in frames. Dependencies: gdi32.
 #pragma once
 
+#include "common/Density.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -15,13 +16,13 @@ class GdiPainter;
 
 class DibForm : public Form1 {
   public:
-    // Black, at scale 1. Throws RunTimeError when the picture cannot be made.
+    // Black, at the standard density. Throws RunTimeError when the picture cannot be made.
     DibForm(int width_pixels, int height_pixels);
     ~DibForm() override;
     DibForm(const DibForm&) = delete;
     DibForm& operator=(const DibForm&) = delete;
 
-    void SetScale(double scale);
+    void SetDensity(Density density);
     int PixelWidth() const { return width_; }
     int PixelHeight() const { return height_; }
     // The picture drawn so far, top row first: blue, green, red and an unused byte a pixel.

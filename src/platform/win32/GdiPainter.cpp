@@ -8,15 +8,11 @@
 #endif
 #include <windows.h>
 
-#include <cmath>
 #include <string>
 
 namespace sorvane {
 
 namespace {
-
-// The density the rain's sizes are meant for: scale 1.
-constexpr double StandardDpi = 96.0;
 
 HDC Dc(std::uintptr_t dc) { return reinterpret_cast<HDC>(dc); }
 
@@ -30,10 +26,10 @@ HBRUSH CreateBrushOrThrow(Colour colour)
 
 } // namespace
 
-int FontHeightForPoints(float points, double dpi)
+int FontHeightForPoints(float points, Density density)
 {
-    constexpr double PointsPerInch = 72.0;
-    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / PointsPerInch));
+    // Negative: the em's height rather than the cell's, as the points of a font size mean.
+    return -density.FontPixelHeight(points);
 }
 
 GdiPainter::GdiPainter(std::uintptr_t dc)
@@ -54,9 +50,9 @@ GdiPainter::~GdiPainter()
     DeleteObject(reinterpret_cast<HBRUSH>(back_brush_));
 }
 
-void GdiPainter::SetScale(double scale)
+void GdiPainter::SetDensity(Density density)
 {
-    scale_ = scale;
+    density_ = density;
     // Fonts are kept by their height in pixels, which stays right; the size in force does not.
     font_height_ = 0;
     SetFontSize(InitialFontPoints);
@@ -64,7 +60,7 @@ void GdiPainter::SetScale(double scale)
 
 void GdiPainter::SetFontSize(float points)
 {
-    const int height = FontHeightForPoints(points, StandardDpi * scale_);
+    const int height = FontHeightForPoints(points, density_);
     if (height == font_height_)
         return;
     auto found = fonts_.find(height);
@@ -102,7 +98,7 @@ bool GdiPainter::SetBkMode(int mode) { return ::SetBkMode(Dc(dc_), mode) != 0; }
 
 bool GdiPainter::PutText(int x, int y, std::string_view text)
 {
-    return ::TextOutA(Dc(dc_), PhysicalPixels(x, scale_), PhysicalPixels(y, scale_), text.data(),
+    return ::TextOutA(Dc(dc_), density_.Physical(x), density_.Physical(y), text.data(),
                       static_cast<int>(text.size())) != FALSE;
 }
 

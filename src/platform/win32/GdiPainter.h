@@ -1,10 +1,11 @@
 // The rain's drawing on a GDI device context, shared by the screen window and the picture that
 // sorvane-tool renders: fonts made once a height and kept, the background's brush, text mode and
-// colours, and every position and font size at the scale (a logical screen of 96-dpi pixels).
+// colours, and every position and font size at the density (a logical screen of 96-dpi pixels).
 // The DC is the caller's and keeps what is selected into it between calls; it crosses this header
 // as a number, so that users need no system header.
 #pragma once
 
+#include "common/Density.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -16,9 +17,9 @@ namespace sorvane {
 inline constexpr const char* RainFontFace = "Small Fonts";
 inline constexpr float InitialFontPoints = 6.75f;
 
-// The font height for a size in points on a device of dpi dots per inch: negative, so that it
-// asks for the character height rather than the cell height.
-int FontHeightForPoints(float points, double dpi);
+// The font height for a size in points at the density: negative, so that it asks for the
+// character height rather than the cell height.
+int FontHeightForPoints(float points, Density density);
 
 class GdiPainter {
   public:
@@ -29,9 +30,9 @@ class GdiPainter {
     GdiPainter(const GdiPainter&) = delete;
     GdiPainter& operator=(const GdiPainter&) = delete;
 
-    double Scale() const { return scale_; }
-    // Another scale; the font in force goes back to InitialFontPoints at it.
-    void SetScale(double scale);
+    Density DisplayDensity() const { return density_; }
+    // Another density; the font in force goes back to InitialFontPoints at it.
+    void SetDensity(Density density);
     void SetFontSize(float points);
     // Fills width x height pixels of the DC with the colour, which opaque text also fills its
     // cell with from now on.
@@ -46,7 +47,7 @@ class GdiPainter {
 
   private:
     std::uintptr_t dc_;
-    double scale_ = 1.0;
+    Density density_;
     std::map<int, std::uintptr_t> fonts_; // HFONTs by height in pixels
     int font_height_ = 0;
     std::uintptr_t back_brush_ = 0; // HBRUSH

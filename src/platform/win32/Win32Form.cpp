@@ -28,9 +28,6 @@ constexpr const char* FormCaption = "Form1";
 constexpr COLORREF MessageColour = Rgb(192, 192, 192);
 constexpr int MessageMargin = 4;
 
-// The density the rain's sizes are meant for: scale 1.
-constexpr double StandardDpi = 96.0;
-
 // While a message is up, how often to look whether the host window still exists: nothing is
 // sent to this process when another process's window goes away.
 constexpr DWORD HostPollMilliseconds = 100;
@@ -103,9 +100,9 @@ UINT MonitorDpi(HWND window)
 
 } // namespace
 
-double MonitorScale(std::uintptr_t window)
+Density MonitorDensity(std::uintptr_t window)
 {
-    return MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi;
+    return Density(MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi);
 }
 
 // All the window's state, behind the header so that users of Win32Form need no system header.
@@ -118,7 +115,7 @@ class Win32Form::Impl {
 
     // Separate from the constructor so that a failure half-way is undone by the destructor.
     void Create(HWND parent);
-    void SetScale(double scale);
+    void SetDensity(Density density);
     RECT PreviewArea() const;
     void PlaceOverArea();
     void SetBackColor(Colour colour);
@@ -129,7 +126,7 @@ class Win32Form::Impl {
     HWND window_ = nullptr;
     HWND parent_ = nullptr; // the preview host; null when full screen
     HDC dc_ = nullptr;      // the window's own DC, kept for the run
-    double scale_ = 1.0;
+    Density density_;
     std::unique_ptr<GdiPainter> painter_; // the rain's drawing, on dc_
 
   private:
@@ -152,7 +149,7 @@ class Win32Form::Impl {
 void Win32Form::Impl::Create(HWND parent)
 {
     parent_ = parent;
-    scale_ = MonitorScale(reinterpret_cast<std::uintptr_t>(parent));
+    density_ = MonitorDensity(reinterpret_cast<std::uintptr_t>(parent));
     overlay_ = parent && RunsOnWine() && !OwnedByThisProcess(parent);
     const char* class_name = parent ? PreviewClass : FullScreenClass;
     if (!parent)
@@ -194,7 +191,7 @@ void Win32Form::Impl::Create(HWND parent)
 
     dc_ = GetDC(window_);
     painter_ = std::make_unique<GdiPainter>(reinterpret_cast<std::uintptr_t>(dc_));
-    painter_->SetScale(scale_);
+    painter_->SetDensity(density_);
 }
 
 Win32Form::Impl::~Impl()
@@ -237,10 +234,10 @@ void Win32Form::Impl::PlaceOverArea()
     }
 }
 
-void Win32Form::Impl::SetScale(double scale)
+void Win32Form::Impl::SetDensity(Density density)
 {
-    scale_ = scale;
-    painter_->SetScale(scale);
+    density_ = density;
+    painter_->SetDensity(density);
     if (message_font_)
         DeleteObject(message_font_); // selected only while a message is painted
     message_font_ = nullptr;
@@ -297,7 +294,7 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     PaintBackground(dc);
     RECT area{};
     GetClientRect(window_, &area);
-    const int margin = PhysicalPixels(MessageMargin, scale_);
+    const int margin = density_.Physical(MessageMargin);
     InflateRect(&area, -margin, -margin);
     // The DC is the rain's own (CS_OWNDC): leave its font, colours and mode as they were.
     int saved = SaveDC(dc);
@@ -321,7 +318,7 @@ HFONT Win32Form::Impl::MessageFont()
         LOGFONTA face{};
         if (GetObjectA(stock, sizeof face, &face) != sizeof face)
             return static_cast<HFONT>(stock);
-        face.lfHeight = FontHeightForPoints(MessagePoints, StandardDpi * scale_);
+        face.lfHeight = FontHeightForPoints(MessagePoints, density_);
         face.lfWidth = 0;
         message_font_ = CreateFontIndirectA(&face);
     }
@@ -393,9 +390,9 @@ Win32Form::~Win32Form() = default;
 
 std::uintptr_t Win32Form::Window() const { return reinterpret_cast<std::uintptr_t>(impl_->window_); }
 
-double Win32Form::Scale() const { return impl_->scale_; }
+Density Win32Form::DisplayDensity() const { return impl_->density_; }
 
-void Win32Form::SetScale(double scale) { impl_->SetScale(scale); }
+void Win32Form::SetDensity(Density density) { impl_->SetDensity(density); }
 
 void Win32Form::ShowTextUntilEnd(const std::string& text) { impl_->ShowTextUntilEnd(text); }
 
@@ -413,14 +410,14 @@ float Win32Form::Width() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalPixels(area.right - area.left, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(impl_->density_.Logical(area.right - area.left) * TwipsPerPixel);
 }
 
 float Win32Form::Height() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalPixels(area.bottom - area.top, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(impl_->density_.Logical(area.bottom - area.top) * TwipsPerPixel);
 }
 
 void Win32Form::SetForeColor(Colour colour) { impl_->painter_->SetForeColor(colour); }

@@ -1,6 +1,5 @@
 #include "platform/x11/Displays.h"
 
-#include "common/Bounds.h"
 #include "platform/x11/Density.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -16,9 +15,9 @@ namespace {
 constexpr int ConnectTries = 6;
 constexpr useconds_t ConnectRetryMicroseconds = 100'000;
 
-std::vector<ScreenArea> Monitors(Display* display)
+std::vector<Rect> Monitors(Display* display)
 {
-    std::vector<ScreenArea> monitors;
+    std::vector<Rect> monitors;
     int event_base = 0, error_base = 0;
     if (!XRRQueryExtension(display, &event_base, &error_base))
         return monitors;
@@ -32,7 +31,7 @@ std::vector<ScreenArea> Monitors(Display* display)
     return monitors;
 }
 
-ScreenArea WholeScreen(Display* display)
+Rect WholeScreen(Display* display)
 {
     return {0, 0, DisplayWidth(display, DefaultScreen(display)),
             DisplayHeight(display, DefaultScreen(display))};
@@ -54,16 +53,16 @@ Display* OpenX11Display()
     }
 }
 
-ScreenArea AllMonitorsArea(Display* display, int& monitor_count)
+Rect AllMonitorsArea(Display* display, int& monitor_count)
 {
-    const std::vector<ScreenArea> monitors = Monitors(display);
+    const std::vector<Rect> monitors = Monitors(display);
     monitor_count = static_cast<int>(monitors.size());
     return monitors.empty() ? WholeScreen(display) : BoundsOf(monitors);
 }
 
-ScreenArea PointerMonitorArea(Display* display)
+Rect PointerMonitorArea(Display* display)
 {
-    const std::vector<ScreenArea> monitors = Monitors(display);
+    const std::vector<Rect> monitors = Monitors(display);
     if (monitors.empty())
         return WholeScreen(display);
     Window root = 0, child = 0;
@@ -71,18 +70,16 @@ ScreenArea PointerMonitorArea(Display* display)
     unsigned int buttons = 0;
     if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y,
                       &buttons)) {
-        for (const ScreenArea& monitor : monitors)
-            if (x >= monitor.x && x < monitor.x + monitor.width && y >= monitor.y &&
-                y < monitor.y + monitor.height)
-                return monitor;
+        if (const std::optional<std::size_t> holding = IndexHolding(monitors, x, y))
+            return monitors[*holding];
     }
     return monitors.front();
 }
 
-double DesktopScale(Display* display)
+Density DesktopDensity(Display* display)
 {
     const char* resources = XResourceManagerString(display);
-    return resources ? ScaleFromXResources(resources).value_or(1.0) : 1.0;
+    return resources ? Density(ScaleFromXResources(resources).value_or(1.0)) : Density();
 }
 
 } // namespace sorvane

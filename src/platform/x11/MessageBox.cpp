@@ -50,11 +50,9 @@ struct Measures {
     int padding, widest_text, screen_margin, button_width, button_height, button_gap, bottom_padding, frame,
         button_frame;
 
-    explicit Measures(double scale)
+    explicit Measures(Density density)
     {
-        const auto scaled = [scale](int logical) {
-            return std::max(1, static_cast<int>(std::lround(logical * scale)));
-        };
+        const auto scaled = [density](int logical) { return std::max(1, density.Physical(logical)); };
         padding = scaled(Padding);
         widest_text = scaled(WidestText);
         screen_margin = scaled(ScreenMargin);
@@ -68,19 +66,19 @@ struct Measures {
 };
 
 struct Layout {
-    explicit Layout(double scale) : measures(scale) {}
+    explicit Layout(Density density) : measures(density) {}
 
     Measures measures;
     int width = 0;
     int height = 0;
     MessageLines text;
     int shown_lines = 0; // as many as fit on the screen
-    DirtyRect button{};
+    Rect button{};
 };
 
-Layout LayOut(Canvas& canvas, const std::string& text, const ScreenArea& screen)
+Layout LayOut(Canvas& canvas, const std::string& text, const Rect& screen)
 {
-    Layout layout(canvas.Scale());
+    Layout layout(canvas.DisplayDensity());
     const Measures& m = layout.measures;
     canvas.SetFontSize(TextPoints);
     const int text_width =
@@ -103,7 +101,7 @@ std::uint32_t PixelOf(Colour colour)
            (static_cast<std::uint32_t>(GreenOf(colour)) << 8) | static_cast<std::uint32_t>(BlueOf(colour));
 }
 
-void Fill(ImageSurface& surface, const DirtyRect& rect, Colour colour)
+void Fill(ImageSurface& surface, const Rect& rect, Colour colour)
 {
     const std::uint32_t pixel = PixelOf(colour);
     const int right = std::min(rect.x + rect.width, surface.Width());
@@ -115,7 +113,7 @@ void Fill(ImageSurface& surface, const DirtyRect& rect, Colour colour)
     }
 }
 
-void Frame(ImageSurface& surface, const DirtyRect& rect, int thickness, Colour colour)
+void Frame(ImageSurface& surface, const Rect& rect, int thickness, Colour colour)
 {
     Fill(surface, {rect.x, rect.y, rect.width, thickness}, colour);
     Fill(surface, {rect.x, rect.y + rect.height - thickness, rect.width, thickness}, colour);
@@ -134,7 +132,7 @@ void Draw(ImageSurface& surface, Canvas& canvas, const Layout& layout, bool pres
     for (int line = 0; line < layout.shown_lines; ++line)
         canvas.TextOut(m.padding, m.padding + line * layout.text.line_height, layout.text.lines[line]);
 
-    const DirtyRect& button = layout.button;
+    const Rect& button = layout.button;
     Fill(surface,
          {button.x + m.button_frame, button.y + m.button_frame, button.width - 2 * m.button_frame,
           button.height - 2 * m.button_frame},
@@ -145,11 +143,6 @@ void Draw(ImageSurface& surface, Canvas& canvas, const Layout& layout, bool pres
     canvas.TakeDirty();
 }
 
-bool Inside(const DirtyRect& rect, int x, int y)
-{
-    return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-}
-
 bool DismissingKey(KeySym key)
 {
     return key == XK_Return || key == XK_KP_Enter || key == XK_ISO_Enter || key == XK_space ||
@@ -158,16 +151,16 @@ bool DismissingKey(KeySym key)
 
 } // namespace
 
-void ShowMessageBox(Display* display, const std::string& font_file, double scale, const std::string& text,
+void ShowMessageBox(Display* display, const std::string& font_file, Density density, const std::string& text,
                     const std::string& caption)
 {
     Canvas canvas(font_file);
-    canvas.SetScale(scale);
-    const ScreenArea screen = PointerMonitorArea(display);
+    canvas.SetDensity(density);
+    const Rect screen = PointerMonitorArea(display);
     const Layout layout = LayOut(canvas, text, screen);
-    const ScreenArea place{screen.x + std::max(0, (screen.width - layout.width) / 2),
-                           screen.y + std::max(0, (screen.height - layout.height) / 2), layout.width,
-                           layout.height};
+    const Rect place{screen.x + std::max(0, (screen.width - layout.width) / 2),
+                     screen.y + std::max(0, (screen.height - layout.height) / 2), layout.width,
+                     layout.height};
     const int screen_number = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = PixelOf(FaceColour);
@@ -187,7 +180,7 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
     ImageSurface surface(display, DefaultVisual(display, screen_number), DefaultDepth(display, screen_number),
                          place.width, place.height);
     canvas.AttachPixels(surface.Pixels(), surface.Width(), surface.Height(), surface.PitchBytes());
-    const std::vector<DirtyRect> whole = {{0, 0, place.width, place.height}};
+    const std::vector<Rect> whole = {{0, 0, place.width, place.height}};
     XMapRaised(display, window);
 
     bool armed = false; // the button went down and has not come up yet
@@ -223,7 +216,7 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
             open = !DismissingKey(XLookupKeysym(&event.xkey, 0));
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1 && Inside(layout.button, event.xbutton.x, event.xbutton.y)) {
+            if (event.xbutton.button == Button1 && layout.button.Contains(event.xbutton.x, event.xbutton.y)) {
                 armed = true;
                 Draw(surface, canvas, layout, armed);
                 surface.Show(window, gc, whole);
@@ -232,7 +225,7 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
         case ButtonRelease:
             if (event.xbutton.button == Button1 && armed) {
                 armed = false;
-                if (Inside(layout.button, event.xbutton.x, event.xbutton.y)) {
+                if (layout.button.Contains(event.xbutton.x, event.xbutton.y)) {
                     open = false;
                 } else {
                     Draw(surface, canvas, layout, armed);

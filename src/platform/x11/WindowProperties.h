@@ -14,7 +14,7 @@ namespace sorvane {
 
 struct WindowLook {
     std::string title;
-    ScreenArea area;          // where the window goes; the window manager is asked to keep it there
+    Rect area;                // where the window goes; the window manager is asked to keep it there
     bool borderless = false;  // no frame or title bar
     bool above = false;       // on top of other windows
     bool in_taskbar = true;   // listed in task bars and pagers

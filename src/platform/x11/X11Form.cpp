@@ -80,7 +80,7 @@ void X11Form::Show()
     } else {
         OpenOwnWindow();
     }
-    SetScale(scale_.value_or(DesktopScale(display_)));
+    SetDensity(scale_ ? Density(*scale_) : DesktopDensity(display_));
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
     Present();
@@ -91,7 +91,7 @@ void X11Form::OpenOwnWindow()
     // Placed over the monitors from the start, so that it covers them even where no window manager
     // carries out the full-screen state, and black until something is drawn.
     int monitors = 0;
-    const ScreenArea area = AllMonitorsArea(display_, monitors);
+    const Rect area = AllMonitorsArea(display_, monitors);
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
     depth_ = DefaultDepth(display_, screen);
@@ -168,7 +168,7 @@ void X11Form::AttachSurface()
 
 void X11Form::Present()
 {
-    const std::vector<DirtyRect> dirty = canvas_.TakeDirty();
+    const std::vector<Rect> dirty = canvas_.TakeDirty();
     if (!dirty.empty() && !HostWindowGone())
         surface_->Show(window_, gc_, dirty);
 }
@@ -249,7 +249,7 @@ void X11Form::ShowMessage(const std::string& text, const std::string& caption)
     // windows that are on top or full screen.
     XUnmapWindow(display_, window_);
     XSync(display_, False);
-    ShowMessageBox(display_, font_file_, canvas_.Scale(), text, caption);
+    ShowMessageBox(display_, font_file_, canvas_.DisplayDensity(), text, caption);
 }
 
 void X11Form::ShowInHostWindow(const std::string& text)
