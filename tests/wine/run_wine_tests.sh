@@ -112,9 +112,10 @@ CLEANUP=("WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null" "${CLEANUP[@]}")
 mkdir -p "$WINEPREFIX"
 echo "setting up a Wine prefix on $DISPLAY ..."
 timeout 180 wineboot -i >"$work/wineboot.log" 2>&1
-# Windows that no window manager manages: Wine then does not wait up to 2 s, for a manager that
-# is not there, each time a window closes (a box, a dialog, the rain).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The checks program's windows are left unmanaged: Wine then does not wait up to 2 s, for a window
+# manager that is not there, each time one of its many windows closes. It takes no input from X,
+# so no focus is lost; the saver, driven by keys, keeps the default.
+wine reg add 'HKCU\Software\Wine\AppDefaults\win32_checks.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 timeout 60 wineserver -w
 echo "prefix ready after $((SECONDS - started)) s"
 
