@@ -149,7 +149,10 @@ void CALLBACK NextStep(HWND, UINT, UINT_PTR, DWORD)
     if (script->next < script->steps.size()) {
         script->steps[script->next++]();
     } else if (++script->idle_ticks > 20 && Dialog()) {
-        // A step that should have ended the dialog did not: end it, so the checks go on.
+        // A step that should have ended the dialog did not: end it, and a box it opened, so that
+        // the checks go on.
+        if (HWND box = FindOwnWindow(L"Sorvane", Dialog()))
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
         PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
     }
 }
@@ -252,7 +255,7 @@ void CheckTextsWhole(double dpi)
         Check(size.cx <= room && size.cy <= area.bottom,
               "\"" + name + "\" needs " + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
                   " pixels, has " + std::to_string(room) + " x " + std::to_string(area.bottom) + " at " +
-                  std::to_string(dpi) + " dpi");
+                  std::to_string(static_cast<int>(dpi)) + " dpi");
         if (room - size.cx < least_spare) {
             least_spare = room - size.cx;
             tightest = name + " " + std::to_string(size.cx) + " of " + std::to_string(room);

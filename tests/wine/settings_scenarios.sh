@@ -90,11 +90,28 @@ WaitHidden() {
     return 1
 }
 
-# SettingsEnd NAME: the dialog's process must end with exit code 0; false after a FAIL.
+# Pick TITLE LEFT TOP PATH: clicks the Browse... button placed there (dialog units), waits for the
+# picker of that title, types the path into it and presses Return; waits until the picker has gone
+# and gives the dialog the keyboard again.
+Pick() {
+    ClickAt "$2" "$3" 50 14
+    local picker
+    picker=$(WaitWindow "$1" 20) || return 1
+    xdotool windowfocus --sync "${picker%% *}" 2>/dev/null
+    TypeText "$4"
+    Keys Return
+    WaitHidden "$1" 10
+    xdotool windowfocus --sync "${DIALOG%% *}" 2>/dev/null
+}
+
+# SettingsEnd NAME: the dialog's process must end with exit code 0; false after a FAIL, with the
+# process ended.
 SettingsEnd() {
     WaitExit "$PID" 10
     [[ $CODE == 0 ]] && return 0
     Fail "$1: /c ended with exit code $CODE"
+    # A dialog left open (behind a box, say) would take the keys meant for the next one.
+    kill "$PID" 2>/dev/null
     return 1
 }
 
@@ -228,27 +245,29 @@ RunSettingsScenarios() {
     NothingChanges "settings: Cancel" cancel
     NothingChanges "settings: the close box" alt+F4
 
-    # Single Bitmap: checked with the keyboard, a picture typed into the box it turns on.
+    # Single Bitmap: checked with the keyboard, its picture chosen with its Browse... in the
+    # system's file picker, then Return.
     OpenSettings && {
-        Keys Tab Tab Tab space Tab
-        TypeText "$SINGLE_PICTURE"
+        Keys Tab Tab Tab space
+        Pick "Choose the picture for Single Bitmap" 219 68 "$SINGLE_PICTURE"
         Keys Return
         SettingsEnd "settings: Single Bitmap" &&
             if [[ $(Saved) == "$(SavedAs 1 1 "$DEPTH_DIR" "$SINGLE_PICTURE")" ]]; then
-                Pass "settings: Single Bitmap checked and a picture typed: saved"
+                Pass "settings: Single Bitmap checked, its picture chosen in the file picker: saved"
                 ShowRainsOn "settings: Single Bitmap" left
             else
                 Fail "settings: Single Bitmap: the registry holds [$(Saved | tr '\n' ' ')]"
             fi
     }
 
-    # Pictures of any kind: Use Greyscale Bitmap and Single Bitmap cleared, a folder of photos.
+    # Pictures of any kind: a folder of photos chosen with Browse... in the system's folder picker,
+    # Use Greyscale Bitmap and Single Bitmap cleared.
     OpenSettings && {
-        TypeText "$PHOTOS_DIR"
+        Pick "Choose the stereo path" 219 17 "$PHOTOS_DIR"
         Keys Tab Tab space Tab space Return
         SettingsEnd "settings: pictures" &&
             if [[ $(Saved) == "$(SavedAs 0 0 "$PHOTOS_DIR" "$SINGLE_PICTURE")" ]]; then
-                Pass "settings: Use Greyscale Bitmap cleared with a folder of PNG and JPEG photos: saved"
+                Pass "settings: a folder of PNG and JPEG photos chosen in the folder picker, Use Greyscale Bitmap cleared: saved"
                 ShowRainsOn "settings: photos" left
             else
                 Fail "settings: pictures: the registry holds [$(Saved | tr '\n' ' ')]"
@@ -275,8 +294,9 @@ RunSettingsScenarios() {
             fi
     }
 
-    # Set To Default, clicked, then OK: the defaults saved; the samples rain beside the saver,
-    # whose folder is named outside the code page.
+    # Set To Default, clicked, then OK, from settings none of which is the default: the defaults
+    # saved; the samples rain beside the saver, whose folder is named outside the code page.
+    SaveByHand 0 1 "$PHOTOS_DIR" "$SINGLE_PICTURE"
     OpenSettings && {
         ClickAt 7 99 70 14
         ClickAt 165 99 50 14

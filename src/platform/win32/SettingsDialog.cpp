@@ -70,10 +70,9 @@ SaverSettings ReadSettings(HWND dialog)
 
 void FocusWithTextSelected(HWND dialog, int control)
 {
-    HWND window = GetDlgItem(dialog, control);
-    // WM_NEXTDLGCTL rather than SetFocus: the dialog manager then also moves the default button.
-    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), TRUE);
-    SendMessageW(window, EM_SETSEL, 0, -1);
+    // WM_NEXTDLGCTL rather than SetFocus: the dialog manager then also moves the default button,
+    // and selects all of an edit box's text, as tabbing into it does.
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, control)), TRUE);
 }
 
 void Say(HWND dialog, const std::string& text)
