@@ -163,17 +163,17 @@ struct DialogRun {
 };
 
 DialogRun RunDialog(const SaverSettings& settings, std::vector<std::function<void()>> steps,
-                    const std::string& save_error = "")
+                    const std::string& save_error = "", std::uintptr_t owner = 0)
 {
     DialogScript run{std::move(steps)};
     script = &run;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, NextStep);
     DialogRun outcome{};
-    outcome.result =
-        sorvane::ShowSettingsDialog(0, settings, "C:\\saver\\SorvaneBMP", [&](const SaverSettings& chosen) {
-            outcome.saved.push_back(chosen);
-            return save_error;
-        });
+    outcome.result = sorvane::ShowSettingsDialog(owner, settings, "C:\\saver\\SorvaneBMP",
+                                                 [&](const SaverSettings& chosen) {
+                                                     outcome.saved.push_back(chosen);
+                                                     return save_error;
+                                                 });
     KillTimer(nullptr, timer);
     script = nullptr;
     Check(run.next == run.steps.size(), "the dialog stayed up for all its steps");
@@ -358,6 +358,17 @@ void CheckDialog(double dpi)
           "Set To Default, then OK, saves the defaults");
 }
 
+void CheckDialogNotShown()
+{
+    // A window that is gone cannot own the dialog: it does not open, and the saver says so.
+    HWND gone =
+        CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    const DialogRun run = RunDialog({}, {}, "", reinterpret_cast<std::uintptr_t>(gone));
+    Check(run.result == sorvane::DialogResult::NotShown && run.saved.empty(),
+          "a dialog that cannot be made is told apart");
+}
+
 } // namespace
 
 void RunSettingsChecks(double desktop_dpi)
@@ -366,6 +377,7 @@ void RunSettingsChecks(double desktop_dpi)
     CheckStereoPaths();
     CheckNonAsciiFiles();
     CheckDialog(desktop_dpi);
+    CheckDialogNotShown();
 }
 
 void RunDialogChecks(double desktop_dpi) { CheckDialog(desktop_dpi); }
