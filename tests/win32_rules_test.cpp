@@ -55,7 +55,7 @@ TEST(ChoosePictures, OptionsWinOverTheSavedSettings)
         PictureSettings expected;
     };
     const Case cases[] = {
-        {"nothing saved, no option: the design's folder and images",
+        {"nothing saved, no option: the folder beside the saver and its BMPs",
          defaults,
          {},
          {folder, "", PictureKinds::DepthBitmaps}},

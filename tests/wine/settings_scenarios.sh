@@ -1,7 +1,7 @@
 # The settings end to end, sourced by run_wine_tests.sh (which gives work, saver, the preview
 # helpers and the tally): Form2 driven with xdotool as a user would, what it leaves in the
 # registry, and what /s and /p then rain. The rain is told apart by side: a depth image white on
-# its left half in a viewer rains on the right half of the screen (the design shows BMPs
+# its left half in a viewer rains on the right half of the screen (the saver shows BMPs
 # mirrored), a picture white on its left rains on the left (pictures are converted to rain
 # upright), and the samples rain on both halves.
 

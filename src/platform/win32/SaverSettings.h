@@ -14,7 +14,7 @@ namespace sorvane {
 inline constexpr const char* DefaultStereoPath = "%Default%";
 
 struct SaverSettings {
-    // Only the design's depth images (*.bmp, read by its loader); unchecked, pictures of any kind.
+    // Only depth images (*.bmp, read by the BMP loader); unchecked, pictures of any kind.
     bool use_greyscale_bitmap = true;
     // Every image cycle takes single_picture rather than a file from the folder.
     bool single_bitmap = false;
