@@ -75,19 +75,26 @@ int main(int argc, char** argv)
         std::ofstream(clock / ("text" + std::to_string(index++))) << text;
     }
 
-    // Two sizes, one with a glyph of 3 x 3 pixels and one with an empty glyph.
+    // Two sizes, one with a glyph of 3 x 3 pixels and one with an empty glyph, drawn at one density
+    // and at two.
     sorvane::SizeTable sizes;
+    std::vector<const sorvane::SizeCache*> written;
     for (const int size_26_6 : {432, 1536}) {
         auto size = std::make_unique<sorvane::SizeCache>();
         size->size_26_6 = size_26_6;
         size->ascender = 6;
         size->descender = -2;
-        size->coverage = {0x1F, 0xF2, 0x3F, 0x4F, 0x05};
+        size->coverage = {0, 255, 17, 34, 119, 255, 0, 68, 85};
         size->glyphs['A'] = sorvane::Glyph{0, 0, 5, 4, 3, 3, true};
         size->glyphs[' '] = sorvane::Glyph{0, 0, 0, 3, 0, 0, true};
+        size->densities = {sorvane::Density(1.5)};
+        if (size_26_6 == 1536)
+            size->densities.insert(size->densities.begin(), sorvane::Density(1.0));
+        written.push_back(size.get());
         sizes.emplace(size_26_6, std::move(size));
     }
-    const std::string kept = sorvane::GlyphFileBytes({"/usr/share/fonts/f.ttf", 757076, 1, 0x020C01}, sizes);
+    const std::string kept =
+        sorvane::GlyphFileBytes({"/usr/share/fonts/f.ttf", 757076, 1, 0x020C01}, written);
     std::ofstream(glyphs / "two-sizes", std::ios::binary).write(kept.data(), std::streamsize(kept.size()));
     std::ofstream(glyphs / "cut", std::ios::binary).write(kept.data(), std::streamsize(kept.size() / 2));
 

@@ -86,6 +86,7 @@ int RunOnWayland(wl_display* display, PosixServices& services, const std::string
                  const Options& options)
 {
     sorvane::WaylandForm form(font_file, display, options.scale);
+    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
     sorvane::MessageSinkScope messages(
         services,
         [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });

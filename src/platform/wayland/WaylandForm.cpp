@@ -922,6 +922,7 @@ void WaylandForm::DoEvents()
 {
     State& state = *state_;
     state.Present();
+    TakeKeptGlyphs();
     state.Pump(0);
     if (state.Ended())
         throw ProgramEnd{ExitClean};
