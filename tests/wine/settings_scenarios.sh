@@ -63,9 +63,27 @@ OpenSettings() {
     xdotool windowfocus --sync "${DIALOG%% *}" 2>/dev/null
 }
 
-# Keys KEY...: keystrokes to the focused window. TypeText TEXT: typed as a user types it.
+# Keys KEY...: keystrokes to the focused window. TypeText TEXT: typed as a user types it. A
+# character the keyboard has no key for is typed on a key that xdotool maps to it for the moment;
+# Wine reads the new map only when it gets to it, so such characters go one at a time, slowly.
 Keys() { xdotool key --delay 30 "$@" 2>/dev/null; }
-TypeText() { xdotool type --delay 20 "$1" 2>/dev/null; }
+TypeText() {
+    local text=$1 plain="" ch
+    while [[ -n $text ]]; do
+        ch=${text:0:1}
+        text=${text:1}
+        if [[ $ch == [[:print:]] && $(printf '%s' "$ch" | LC_ALL=C wc -c) == 1 ]]; then
+            plain+=$ch
+            continue
+        fi
+        [[ -n $plain ]] && xdotool type --delay 20 "$plain" 2>/dev/null
+        plain=""
+        xdotool type --delay 150 "$ch" 2>/dev/null
+        xdotool sleep 0.15
+    done
+    [[ -n $plain ]] && xdotool type --delay 20 "$plain" 2>/dev/null
+    return 0
+}
 
 # ClickAt LEFT TOP WIDTH HEIGHT: a click in the middle of the control placed there in the template
 # (dialog units, Form2 being 276 x 120 of them); the window is all client area, as Wine draws no
