@@ -74,10 +74,11 @@ StartProxiedSaver
 Check "through the proxy: both outputs show rain" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 echo "remove 2" >"$PROXY_PIPE"
 Check "the second output unplugged: its surface goes" Poll 5 NoSaverSurface HEADLESS-2
-# A negative check: an unplugged output that ended the saver would do so at once; a second
-# leaves room for a loaded machine.
-WaitExit $PID 1
-Check "the second output unplugged: the saver keeps running" [ "$CODE" = running ]
+# A negative check, on a positive event: an unplugged output that ended the saver would do so at
+# the next frame, so it must still run once two more frames are drawn on the first output.
+shown_1=$(Shown 1)
+Check "the second output unplugged: two more frames on the first" Poll 5 eval '[ "$(Shown 1)" -ge $((shown_1 + 2)) ]'
+Check "the second output unplugged: the saver keeps running" kill -0 $PID
 Check "the second output unplugged: the first still shows rain" ShowsRain HEADLESS-1
 echo "remove 1" >"$PROXY_PIPE"
 EndCheck "the last output unplugged" 0

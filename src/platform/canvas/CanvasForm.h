@@ -7,12 +7,9 @@
 #pragma once
 
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/GlyphFile.h"
+#include "platform/canvas/GlyphKeeper.h"
 #include "platform/platform.h"
 
-#include <chrono>
-#include <future>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,27 +17,13 @@ namespace sorvane {
 
 class CanvasForm : public Form1 {
   public:
-    explicit CanvasForm(const std::string& font_file) : canvas_(font_file) {}
-    ~CanvasForm() override
-    {
-        // A file still being read is taken in first, so that a short run does not write back
-        // less than it found. Nothing is lost but time where the file cannot be written.
-        try {
-            if (glyph_reading_.valid())
-                TakeGlyphsRead(glyph_reading_.get());
-            if (!glyph_file_.empty())
-                canvas_.SaveGlyphs(glyph_file_);
-        } catch (...) {
-        }
-    }
+    explicit CanvasForm(const std::string& font_file) : canvas_(font_file), keeper_(canvas_.Glyphs()) {}
     CanvasForm(const CanvasForm&) = delete;
     CanvasForm& operator=(const CanvasForm&) = delete;
 
-    // Glyphs rendered in earlier runs are kept in the file: read beside the rain once its first
-    // frame is shown (reading takes longer than drawing that frame), taken in between frames once
-    // read, and written back with whatever was rendered meanwhile when the window goes. An empty
-    // name keeps nothing.
-    void KeepGlyphs(std::string file) { glyph_file_ = std::move(file); }
+    // Glyphs rendered in earlier runs are kept in the file (GlyphKeeper.h). An empty name keeps
+    // nothing.
+    void KeepGlyphs(std::string file) { keeper_.Keep(std::move(file)); }
 
     Canvas& canvas() { return canvas_; }
     const Canvas& canvas() const { return canvas_; }
@@ -68,23 +51,13 @@ class CanvasForm : public Form1 {
     {
         drawn_ = true;
         const Density density = canvas_.DisplayDensity();
-        return canvas_.TextOut(density.Physical(x), density.Physical(y), text);
+        canvas_.TextOut(density.Physical(x), density.Physical(y), text);
+        return true;
     }
 
   protected:
-    // For back ends, after each frame is shown: starts reading the glyph file the first time, and
-    // takes it in once it has been read.
-    void TakeKeptGlyphs()
-    {
-        if (glyph_file_.empty() || glyphs_taken_)
-            return;
-        if (!glyph_reading_.valid()) {
-            glyph_reading_ = std::async(std::launch::async, ReadGlyphFile, glyph_file_);
-        } else if (glyph_reading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            glyphs_taken_ = true;
-            TakeGlyphsRead(glyph_reading_.get());
-        }
-    }
+    // For back ends, after each frame is shown (see GlyphKeeper.h).
+    void TakeKeptGlyphs() { keeper_.AfterFrame(); }
 
     // False while the canvas holds nothing but its background colour, so a back end that has to
     // move the picture to a new surface knows there is nothing to keep.
@@ -95,16 +68,8 @@ class CanvasForm : public Form1 {
     Canvas canvas_;
 
   private:
-    void TakeGlyphsRead(std::optional<GlyphFileContent> content)
-    {
-        if (content)
-            canvas_.TakeGlyphs(std::move(*content));
-    }
-
+    GlyphKeeper keeper_;
     bool drawn_ = false;
-    std::string glyph_file_;
-    std::future<std::optional<GlyphFileContent>> glyph_reading_;
-    bool glyphs_taken_ = false;
 };
 
 } // namespace sorvane

@@ -3,6 +3,7 @@
 #include "platform/x11/Density.h"
 
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/dpms.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,27 +54,41 @@ Display* OpenX11Display()
     }
 }
 
-Rect AllMonitorsArea(Display* display, int& monitor_count)
-{
-    const std::vector<Rect> monitors = Monitors(display);
-    monitor_count = static_cast<int>(monitors.size());
-    return monitors.empty() ? WholeScreen(display) : BoundsOf(monitors);
-}
+Desktop DesktopArea(Display* display) { return DesktopOf(Monitors(display), WholeScreen(display)); }
 
 Rect PointerMonitorArea(Display* display)
 {
-    const std::vector<Rect> monitors = Monitors(display);
-    if (monitors.empty())
-        return WholeScreen(display);
     Window root = 0, child = 0;
     int x = 0, y = 0, window_x = 0, window_y = 0;
     unsigned int buttons = 0;
+    std::optional<PointerPlace> pointer;
     if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y,
-                      &buttons)) {
-        if (const std::optional<std::size_t> holding = IndexHolding(monitors, x, y))
-            return monitors[*holding];
+                      &buttons))
+        pointer = PointerPlace{x, y};
+    return MonitorUnderPointer(Monitors(display), pointer, WholeScreen(display));
+}
+
+DpmsReport ProbeDpms(Display* display)
+{
+    DpmsReport report;
+    int event_base = 0, error_base = 0;
+    report.extension = DPMSQueryExtension(display, &event_base, &error_base);
+    report.capable = report.extension && DPMSCapable(display);
+    return report;
+}
+
+DpmsReport QueryDpms(Display* display, const DpmsReport& probed)
+{
+    DpmsReport report{probed.extension, probed.capable};
+    if (!report.capable)
+        return report;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSInfo(display, &level, &enabled)) {
+        report.enabled = enabled;
+        report.power_level = level;
     }
-    return monitors.front();
+    return report;
 }
 
 Density DesktopDensity(Display* display)
