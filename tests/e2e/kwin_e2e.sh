@@ -10,8 +10,8 @@
 # nothing drawn at the old scale on the screen), the connection closed from the middle and by
 # KWin's end, and the README's swayidle line for Plasma in a session with Xwayland (DISPLAY set, as
 # on a Plasma desktop): its ext-idle-notify starts the saver on KWin itself, and KWin's fake input
-# ends it; a plain start with that DISPLAY goes through Xwayland instead, onto one output only, as
-# the README warns. Prints the characters' heights.
+# ends it; a plain start with that DISPLAY draws on KWin too, over both outputs. Prints the
+# characters' heights.
 # Usage: kwin_e2e.sh BUILD_DIR PICTURE_MEASURE VIRTUAL_POINTER SOLID_WINDOW WAYLAND_PROXY
 # KWIN_E2E_KEEP=DIR keeps the captures with the most rain (PNG) there.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -291,24 +291,12 @@ StartKwin 1.5 xwayland || exit 1
 StartWindow || exit 1
 ScaleChecks 1.5
 Check "Xwayland answers at DISPLAY $XWAYLAND_DISPLAY" eval 'AsUser env DISPLAY="$XWAYLAND_DISPLAY" xdpyinfo >/dev/null'
-# What the README says of a plain start there: DISPLAY works, so the saver goes through Xwayland,
-# and KWin shows it on one output only, a picture drawn for 1x and enlarged.
+# A plain start in that session: DISPLAY names Xwayland, but WAYLAND_DISPLAY names KWin, and the
+# saver draws on KWin itself, over both outputs, not through Xwayland onto one of them, enlarged.
 StartSaver samples DISPLAY="$XWAYLAND_DISPLAY"
-# OneOutputOnly: one output shows rain, the other the window alone; RAINY is the one with rain.
-OneOutputOnly() {
-    Capture x Virtual-0 Virtual-1 || return 1
-    local rainy=Virtual-0 bare=Virtual-1 width height
-    [ "$(Lit "$work/x-Virtual-0.ppm")" -gt 1000 ] || { rainy=Virtual-1 bare=Virtual-0; }
-    RAINY=$rainy
-    read -r width height < <(Size "$work/x-$bare.ppm")
-    [ "$(Lit "$work/x-$rainy.ppm")" -gt 1000 ] && [ "$(Magenta "$work/x-$bare.ppm")" -gt $((width * height * 99 / 100)) ]
-}
-Check "DISPLAY set: through Xwayland the saver covers one output only, as the README says" Poll 20 OneOutputOnly
-Measure "$work/x-$RAINY.ppm"
-Check "DISPLAY set: there it is a 1x picture enlarged ($(Field steep_marks 1) of $(Field steep_marks 2) characters with a sharp edge), as the README says" \
-    [ $(($(Field steep_marks 1) * 2)) -lt "$(Field steep_marks 2)" ]
+Check "DISPLAY set too: the saver rains on both outputs, on KWin itself" Poll 20 ShowsRainOnly Virtual-0 Virtual-1
 kill -TERM $PID
-EndCheck "DISPLAY set: SIGTERM" 0
+EndCheck "DISPLAY set too: SIGTERM" 0
 # The README's swayidle line for Plasma, as a login script runs it, with the saver on the PATH.
 idle_line=$(sed -n '/^## On KDE Plasma/,/^## /p' "$here/../../README.md" | grep -m 1 '^exec swayidle ')
 Check "the README has a swayidle line for Plasma" [ -n "$idle_line" ]

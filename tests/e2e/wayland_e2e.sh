@@ -108,6 +108,24 @@ Check "with a dead DISPLAY the saver's own layer surface shows it" grep -q "zwlr
 kill -TERM $PID
 EndCheck "SIGTERM (dead DISPLAY)" 0
 
+# A Wayland session with an X server beside it (Xwayland, as on Plasma and on sway): the saver draws
+# on the compositor, over every output at its density, not in one X window that Xwayland would show
+# on one output, enlarged. A host's window is an X11 one: with -root it draws on the X server.
+StartXvfb 640x480 || exit 1
+xserver=$DISPLAY
+unset DISPLAY
+StartSaver samples DISPLAY="$xserver" WAYLAND_DEBUG=1
+Check "with an X server beside the compositor it rains on Wayland" Poll 20 ShotHas "$work/beside-x.png" "" 1000 Green
+Check "with an X server beside the compositor its layer surface shows it" grep -q "zwlr_layer_shell_v1@[0-9]*.get_layer_surface" "$work/err"
+kill -TERM $PID
+EndCheck "SIGTERM (an X server beside)" 0
+StartAsUser env DISPLAY="$xserver" "$SAVER_DIR/sorvane" -root >"$work/out" 2>"$work/err"
+Check "hosted (-root) beside the compositor it rains on the X server" \
+    Poll 20 eval 'DISPLAY="$xserver" import -window root "$work/root.png" && [ "$(GreenPixels "$work/root.png")" -gt 1000 ]'
+Check "hosted (-root) beside the compositor no surface of its own is on the output" NoSaverSurface HEADLESS-1
+kill -TERM $PID
+EndCheck "SIGTERM (hosted beside the compositor)" 0
+
 # No images: the message on the saver's own surface and on stderr; a click or Return dismisses it,
 # SIGTERM ends it too.
 for how in click Return SIGTERM; do

@@ -2,6 +2,7 @@
 // display's start-up) and runs the program in the window of that display.
 #include "app/Main.h"
 #include "common/Ending.h"
+#include "platform/linux/DisplayChoice.h"
 #include "platform/posix/CommandLine.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/posix/PosixServices.h"
@@ -30,32 +31,37 @@ struct Options {
     bool root = false;              // -root with no window named: the root window of the display
 };
 
-enum class DisplayKind { X11, Wayland, NoDisplay };
-
 struct PickedDisplay {
-    DisplayKind kind = DisplayKind::NoDisplay;
-    Display* x11 = nullptr;        // the connection, for X11
-    wl_display* wayland = nullptr; // the connection, for Wayland
+    std::optional<sorvane::DisplayKind> kind; // none: no display answers
+    Display* x11 = nullptr;                   // the connection, for X11
+    wl_display* wayland = nullptr;            // the connection, for Wayland
     std::string why_none;
 };
 
-// The X server that DISPLAY names where one answers; otherwise a Wayland compositor, where one
-// answers; otherwise none. A host's window is an X11 window, so hosted there is no second choice.
-// The connection made here is the only one the saver makes to its display.
+// The first display that answers, in the order DisplaysToTry gives. The connection made here is the
+// only one the saver makes to its display.
 PickedDisplay PickDisplay(const Options& options)
 {
     // A host's window is watched from before the connection (see HostWatch.h).
     sorvane::WatchHostWindow(options.host_window);
-    if (Display* x11 = sorvane::OpenX11Display())
-        return {DisplayKind::X11, x11, nullptr, ""};
+    const bool hosted = options.host_window || options.root;
+    const char* wayland_name = std::getenv("WAYLAND_DISPLAY");
+    for (sorvane::DisplayKind kind :
+         sorvane::DisplaysToTry(hosted ? sorvane::Hosting::HostWindow : sorvane::Hosting::OwnWindow,
+                                wayland_name ? wayland_name : "")) {
+        if (kind == sorvane::DisplayKind::X11) {
+            if (Display* x11 = sorvane::OpenX11Display())
+                return {kind, x11, nullptr, ""};
+        } else if (wl_display* wayland = sorvane::ConnectWayland()) {
+            return {kind, nullptr, wayland, ""};
+        }
+    }
     const char* name = std::getenv("DISPLAY");
     const std::string no_x = name && *name ? "no X server answers at DISPLAY " + std::string(name)
                                            : std::string("DISPLAY is not set");
-    if (options.host_window || options.root)
-        return {DisplayKind::NoDisplay, nullptr, nullptr, "cannot open the display: " + no_x};
-    if (wl_display* wayland = sorvane::ConnectWayland())
-        return {DisplayKind::Wayland, nullptr, wayland, ""};
-    return {DisplayKind::NoDisplay, nullptr, nullptr,
+    if (hosted)
+        return {std::nullopt, nullptr, nullptr, "cannot open the display: " + no_x};
+    return {std::nullopt, nullptr, nullptr,
             "cannot open a display: " + no_x + " and no Wayland compositor answers"};
 }
 
@@ -148,15 +154,13 @@ int main(int argc, char** argv)
                 throw;
             }
         };
-        switch (display.kind) {
-        case DisplayKind::X11:
-            return RunOnX11(display.x11, services, font_or_close(), *options);
-        case DisplayKind::Wayland:
-            return RunOnWayland(display.wayland, services, font_or_close(), *options);
-        case DisplayKind::NoDisplay:
+        if (!display.kind) {
             services.ReportRunTimeError(display.why_none);
             return sorvane::ExitRunTimeError;
         }
+        if (*display.kind == sorvane::DisplayKind::X11)
+            return RunOnX11(display.x11, services, font_or_close(), *options);
+        return RunOnWayland(display.wayland, services, font_or_close(), *options);
     } catch (const std::exception& error) {
         // Failures before the rain starts: no font, no display.
         services.ReportRunTimeError(error.what());

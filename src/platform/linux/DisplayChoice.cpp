@@ -1,0 +1,14 @@
+#include "platform/linux/DisplayChoice.h"
+
+namespace sorvane {
+
+std::vector<DisplayKind> DisplaysToTry(Hosting hosting, std::string_view wayland_display)
+{
+    if (hosting == Hosting::HostWindow)
+        return {DisplayKind::X11};
+    if (!wayland_display.empty())
+        return {DisplayKind::Wayland, DisplayKind::X11};
+    return {DisplayKind::X11, DisplayKind::Wayland};
+}
+
+} // namespace sorvane
