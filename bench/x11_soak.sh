@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Endurance on X11: the saver runs full screen on Xvfb (1920 x 1080) for MINUTES, while a window is
+# put over it and taken away again COVERS times along the way (each time the saver repaints what was
+# covered), and its resident memory, open file descriptors and CPU (with the X server's) are logged
+# once a minute with the frames it has shown. Ends with the saver ended by a click and a verdict on
+# what grew. Xvfb has no DPMS, so the screen cannot go off here; bench/wayland_soak.sh does that on
+# Wayland.
+#
+# Usage: bench/x11_soak.sh [BUILD_DIR] [MINUTES] [COVERS] [LOG_FILE]
+#        (defaults: build, 60, 100, none: the log goes to stdout only)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../tests/e2e/lib.sh"
+build=$(cd "${1:-$here/../build}" && pwd)
+minutes=${2:-60}
+covers=${3:-100}
+log=${4:-/dev/null}
+work=$(mktemp -d)
+CLEANUP+=("rm -rf '$work'")
+
+hz=$(getconf CLK_TCK)
+Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+RssKb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+Fds() { ls "/proc/$1/fd" | wc -l; }
+Now() { echo $((${EPOCHREALTIME/./} / 1000)); } # milliseconds
+Say() { echo "$*" | tee -a "$log"; }
+Presents() { sed -n 's/^presents //p' "$work/frames" 2>/dev/null || echo 0; }
+
+StartXvfb 1920x1080 || exit 1
+dir=$(SaverFolder "$build" samples)
+XDG_CACHE_HOME=$work/cache SORVANE_FRAME_LOG="$work/frames" "$dir/sorvane" 2>"$work/err" &
+saver=$!
+Poll() { # Poll SECONDS COMMAND...
+    local until=$(($(Now) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(Now)" -ge $until ] && return 1
+        sleep 0.1
+    done
+}
+Poll 20 eval '[ "$(Presents)" -gt 10 ]' || { Say "the saver shows nothing"; exit 1; }
+
+start=$(Now)
+end=$((start + minutes * 60000))
+interval=$((minutes * 60000 / covers))
+cover=0 failed=0
+last_log=$start last_saver=$(Ticks $saver) last_x=$(Ticks "$XVFB_PID")
+rss=() fds=()
+
+Say "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg); $covers covers in $minutes min"
+Say "minute  saver_rss_kb  saver_fds  saver_cpu  xserver_cpu  frames  covers  failed"
+LogLine() {
+    local now saver_ticks x_ticks seconds
+    now=$(Now) saver_ticks=$(Ticks $saver) x_ticks=$(Ticks "$XVFB_PID")
+    seconds=$(awk -v ms=$((now - last_log)) 'BEGIN { print (ms > 0 ? ms : 1) / 1000 }')
+    rss+=("$(RssKb $saver)")
+    fds+=("$(Fds $saver)")
+    Say "$(printf '%6.1f  %12s  %9s  %8.2f%%  %10.2f%%  %6s  %6s  %6s' \
+        "$(awk -v ms=$((now - start)) 'BEGIN { print ms / 60000 }')" "${rss[-1]}" "${fds[-1]}" \
+        "$(awk -v t=$((saver_ticks - last_saver)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$(awk -v t=$((x_ticks - last_x)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$(Presents)" $cover $failed)"
+    last_log=$now last_saver=$saver_ticks last_x=$x_ticks
+}
+LogLine
+
+# Cover: a window over the saver's middle until it is mapped, then gone; the saver must go on
+# showing frames afterwards.
+Cover() {
+    local before window
+    xmessage -geometry 600x300+660+390 "covering the saver" &
+    window=$!
+    Poll 10 eval 'xdotool search --name "^xmessage$" >/dev/null 2>&1'
+    kill $window
+    wait $window 2>/dev/null
+    before=$(Presents)
+    Poll 10 eval '[ "$(Presents)" -gt '"$((before + 2))"' ]'
+}
+
+while [ "$(Now)" -lt "$end" ] && kill -0 $saver 2>/dev/null; do
+    now=$(Now)
+    if [ $cover -lt "$covers" ] && [ "$now" -ge $((start + cover * interval)) ]; then
+        Cover || { failed=$((failed + 1)); Say "cover $cover failed"; }
+        cover=$((cover + 1))
+    fi
+    [ "$now" -ge $((last_log + 60000)) ] && LogLine
+    sleep 0.2
+done
+LogLine
+
+running=no
+kill -0 $saver 2>/dev/null && running=yes
+xdotool mousemove 100 100 click 1
+WaitExit $saver 5
+[ "$CODE" = running ] && kill $saver
+Say "saver still running at the end: $running; a click then ended it with exit code $CODE"
+Say "covers: $cover of $covers, $failed failed"
+Say "saver resident memory: first ${rss[0]} kB, last ${rss[-1]} kB," \
+    "lowest $(printf '%s\n' "${rss[@]}" | sort -n | head -1), highest $(printf '%s\n' "${rss[@]}" | sort -n | tail -1)"
+Say "saver file descriptors: first ${fds[0]}, last ${fds[-1]}, highest $(printf '%s\n' "${fds[@]}" | sort -n | tail -1)"
+[ -s "$work/err" ] && { Say "saver's stderr:"; tee -a "$log" <"$work/err"; }
+Say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
