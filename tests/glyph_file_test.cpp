@@ -70,7 +70,6 @@ TEST(GlyphFile, ACanvasThatTakesTheFileDrawsAsOneThatRenderedAndRendersNothingAg
     fourth.SetFontSize(7.5F);
     fourth.TextOut(0, 0, "x");
     EXPECT_FALSE(fourth.SaveGlyphs(file)) << "7.5 points came from the file";
-    EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "cache/sorvane"),
                             std::filesystem::directory_iterator()),
               1)

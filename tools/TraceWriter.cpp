@@ -53,4 +53,6 @@ void TraceWriter::EraserStamped(int column, int value, int x, int y, float point
 
 void TraceWriter::Flashed(Colour colour) { std::fprintf(file_, "flash %u\n", unsigned(colour)); }
 
+void TraceWriter::FlashWithheld(Colour colour) { std::fprintf(file_, "withheld %u\n", unsigned(colour)); }
+
 } // namespace sorvane::tool
