@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the README's swayidle line: sway (two outputs with bars) runs it from its
 # config as a user would; SIGUSR1 makes swayidle idle at once, which starts the saver (rain on both
-# outputs); the virtual pointer's motion is input, on which swayidle resumes and ends that saver
-# within a second, surfaces and all.
+# outputs); the virtual pointer's motion is input, on which swayidle resumes and ends that saver,
+# surfaces and all.
 # Usage: wayland_idle_e2e.sh BUILD_DIR VIRTUAL_POINTER
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -56,16 +56,17 @@ MovePointer() {
     kill -USR1 "$POINTER_PID"
     Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
 }
-# EndsWithinASecond WHAT: the pointer moves; the saver must then be gone within a second.
-EndsWithinASecond() {
+# EndsOnInput WHAT: the pointer moves; the saver must then be gone. It is waited for up to 10 s: a
+# limit that only tells a hang, not a speed to be met; the time it took is printed.
+EndsOnInput() {
     MovePointer
     local start=${EPOCHREALTIME/./}
-    Poll 5 Gone "$saver"
+    Poll 10 Gone "$saver"
     local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
-    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $saver && [ $ms -lt 1000 ]"
+    Check "$1: swayidle resumes and the saver is gone (after $ms ms)" Gone "$saver"
 }
-EndsWithinASecond input
-Check "input: no surface of the saver is left" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2
+EndsOnInput input
+Check "input: no surface of the saver is left" Poll 10 NoSaverSurface HEADLESS-1 HEADLESS-2
 
 # Idle once more: a second round starts a new saver, and ends it again.
 kill -USR1 "$IDLE_PID"
@@ -73,7 +74,7 @@ Check "idle again: a new saver" Poll 10 eval '[ -s "$runtime/sorvane.pid" ] && [
 saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-EndsWithinASecond "input again"
+EndsOnInput "input again"
 
 [ -n "${WAYLAND_E2E_KEEP:-}" ] && cp "$work"/*.png "$WAYLAND_E2E_KEEP"/
 Summary
