@@ -166,12 +166,18 @@ Check "hosted: the host's window destroyed ends it with exit code 0 (got $CODE a
 Check "hosted: no X error when the host's window is gone ($(head -c 300 "$work/err"))" NoXError
 
 # HostedMessage WHAT: the message as light text inside the host's window, and no box.
+# Light is every channel above half; counted with whole-image operations, as -fx takes tens of
+# seconds over a full screen on a loaded machine.
+LightIn() { # LightIn FILE: how many light pixels
+    convert "$1" -separate -evaluate-sequence min -threshold 50% -format '%[fx:round(mean * w * h)]' info:
+}
+ShotLightInHost() { Screenshot "$work/message.png" && convert "$work/message.png" -crop 480x360+200+150 +repage "$work/host-area.png" && LightIn "$work/host-area.png"; }
 HostedMessage() {
     local what=$1 text outside
-    WaitCountAbove 300 10 ShotPixelsWhere "$work/message.png" 480x360+200+150 'r > 0.5 && g > 0.5 && b > 0.5'
+    WaitCountAbove 300 10 ShotLightInHost
     text=$COUNT
-    outside=$(convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" \
-        -fx 'r > 0.5 && g > 0.5 && b > 0.5' -format '%[fx:round(mean * w * h)]' info:)
+    convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" "$work/outside.png"
+    outside=$(LightIn "$work/outside.png")
     Check "hosted, $what: the message is drawn as text in the host's window ($text pixels)" [ "$text" -gt 300 ]
     Check "hosted, $what: and nowhere else ($outside pixels)" [ "$outside" = 0 ]
     Check "hosted, $what: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'

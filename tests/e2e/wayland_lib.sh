@@ -210,21 +210,15 @@ NoSaverSurface() {
     done
 }
 
-# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar.
+# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar. RAIN_LEAST, when set,
+# is the fewest green pixels that count as rain (default 1000).
 ShowsRain() {
     local output
     for output in "$@"; do
         Shot "$work/rain-$output.png" "$output" || return 1
-        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
+        [ "$(Green "$work/rain-$output.png")" -gt "${RAIN_LEAST:-1000}" ] &&
+            [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
     done
-}
-
-# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
-# DIFFERING to the count of pixels that are not.
-ShotMatches() {
-    Shot "$1" "$2" || return 1
-    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
-    [ "$DIFFERING" = 0 ]
 }
 
 # MessageText: the no-images message of the saver that runs now, once it has said it on stderr.

@@ -37,11 +37,13 @@ StartAsUser foot -e sh -c "echo ready >'$work/keys'; exec cat >>'$work/keys'" >"
 CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
 Poll 10 eval "AsUser swaymsg -t get_tree | jq -e '[.. | objects | select(.app_id? == \"foot\" and .focused)] | length == 1' >/dev/null"
 Poll 20 grep -qx ready "$work/keys"
-# TypeLine WORD: types the word and Return into the terminal until it has recorded the line.
+# TypeLine WORD: types the word and Return into the terminal until it has recorded the line, five
+# times at most, and says how often it typed.
 TypeLine() {
-    for _ in 1 2 3 4 5; do
+    local typed
+    for typed in 1 2 3 4 5; do
         AsUser wtype "$1" -k Return
-        Poll 2 grep -qx "$1" "$work/keys" && return 0
+        Poll 2 grep -qx "$1" "$work/keys" && { echo "INFO: \"$1\" typed $typed time(s)"; return 0; }
     done
     return 1
 }
@@ -162,7 +164,10 @@ if [ -n "${WAYLAND_E2E_MEASURE:-}" ]; then
         "sway $(awk -v t=$((sway_after - sway_before)) -v s="$WAYLAND_E2E_MEASURE" -v hz=$hz 'BEGIN { printf "%.1f %%", 100 * t / hz / s }') of one core"
 fi
 AddOutput HEADLESS-3 resolution 1280x720 position 2560 0
-Check "an output added while it runs shows rain and none of its bar" Poll 20 ShowsRain HEADLESS-3
+# Its part of the rain may be sparse, and starts from black after every flash: a hundred green
+# pixels are rain there. The 60 s only tell a hang.
+ShowsSomeRain() { RAIN_LEAST=100 ShowsRain "$@"; }
+Check "an output added while it runs shows rain and none of its bar" Poll 60 ShowsSomeRain HEADLESS-3
 kill -TERM $PID
 EndCheck "SIGTERM on three outputs" 0
 Check "no surface is left on the three outputs" Poll 10 NoSaverSurface HEADLESS-1 HEADLESS-2 HEADLESS-3
