@@ -1,6 +1,7 @@
 // One frame of the real rain on a 1920 x 1080 memory window with every column stamping: glyph
 // cache, drawing and the change record taken as a window would take it. The virtual clock does
 // not sleep, so the frame's own 20 ms pause costs nothing here.
+// Instruction counts of the timed frames alone, repeatable on a busy machine: bench/frame_count.sh.
 #include "BenchFiles.h"
 
 #include "platform/memory/MemoryForm.h"
@@ -14,6 +15,13 @@
 namespace {
 
 using namespace sorvane;
+
+// The frames that are timed, apart from the warming ones, for callgrind to count.
+[[gnu::noinline]] void TimedFrame(Rain& rain)
+{
+    RunFrame(rain);
+    benchmark::ClobberMemory(); // not a tail call, which callgrind would not see as one
+}
 
 void BM_RainFrame(benchmark::State& state)
 {
@@ -46,7 +54,7 @@ void BM_RainFrame(benchmark::State& state)
     for (auto _ : state) {
         std::copy(start.begin(), start.begin() + columns, rain.DropRows.begin());
         auto begin = std::chrono::steady_clock::now();
-        RunFrame(rain);
+        TimedFrame(rain);
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }

@@ -1,7 +1,11 @@
 // Writes the fuzzers' seed corpus: small valid and broken BMPs made by the project's own encoder
-// into DIR/loader, time-of-day texts and switches into DIR/clock, and kept glyph files made by the
-// project's own writer into DIR/glyphs.
+// into DIR/loader, time-of-day texts and switches into DIR/clock, kept glyph files made by the
+// project's own writer into DIR/glyphs, picture sizes and pixels into DIR/picture, and small
+// pictures of every kind the decoder takes, whole, cut short, turned and too large, made by the
+// tests' encoders, into DIR/pixbuf.
 // Usage: fuzz_seeds DIR
+#include "PictureFiles.h"
+
 #include "depth/DepthMap.h"
 #include "platform/canvas/GlyphFile.h"
 
@@ -71,20 +75,51 @@ int main(int argc, char** argv)
         std::ofstream(clock / ("text" + std::to_string(index++))) << text;
     }
 
-    // Two sizes, one with a glyph of 3 x 3 pixels and one with an empty glyph.
+    // Two sizes, one with a glyph of 3 x 3 pixels and one with an empty glyph, drawn at one density
+    // and at two.
     sorvane::SizeTable sizes;
+    std::vector<const sorvane::SizeCache*> written;
     for (const int size_26_6 : {432, 1536}) {
         auto size = std::make_unique<sorvane::SizeCache>();
         size->size_26_6 = size_26_6;
         size->ascender = 6;
         size->descender = -2;
-        size->coverage = {0x1F, 0xF2, 0x3F, 0x4F, 0x05};
+        size->coverage = {0, 255, 17, 34, 119, 255, 0, 68, 85};
         size->glyphs['A'] = sorvane::Glyph{0, 0, 5, 4, 3, 3, true};
         size->glyphs[' '] = sorvane::Glyph{0, 0, 0, 3, 0, 0, true};
+        size->densities = {sorvane::Density(1.5)};
+        if (size_26_6 == 1536)
+            size->densities.insert(size->densities.begin(), sorvane::Density(1.0));
+        written.push_back(size.get());
         sizes.emplace(size_26_6, std::move(size));
     }
-    const std::string kept = sorvane::GlyphFileBytes({"/usr/share/fonts/f.ttf", 757076, 1, 0x020C01}, sizes);
+    const std::string kept =
+        sorvane::GlyphFileBytes({"/usr/share/fonts/f.ttf", 757076, 1, 0x020C01}, written);
     std::ofstream(glyphs / "two-sizes", std::ios::binary).write(kept.data(), std::streamsize(kept.size()));
     std::ofstream(glyphs / "cut", std::ios::binary).write(kept.data(), std::streamsize(kept.size() / 2));
+
+    const std::filesystem::path picture = std::filesystem::path(argv[1]) / "picture";
+    const std::filesystem::path pixbuf = std::filesystem::path(argv[1]) / "pixbuf";
+    std::filesystem::create_directories(picture);
+    std::filesystem::create_directories(pixbuf);
+    // Width, height and side as little-endian pairs, then pixels.
+    Write(picture / "wide-to-256", {0x3F, 0x01, 0xEF, 0x00, 0x00, 0x01, 10, 200, 30, 255, 90, 0, 128, 7});
+    Write(picture / "grown-padded", {5, 0, 3, 0, 29, 0, 255, 255, 255, 255, 0, 0, 0, 0});
+    namespace files = sorvane::testing;
+    const sorvane::RgbaPicture small = files::PatternPicture(24, 16);
+    for (const char* kind : {"png", "jpeg", "bmp", "tiff"}) {
+        const files::Bytes bytes = files::EncodePicture(small, kind);
+        Write(pixbuf / (std::string("whole.") + kind), bytes);
+        Write(pixbuf / (std::string("cut.") + kind),
+              files::Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2));
+        Write(pixbuf / (std::string("large.") + kind), files::WithHeaderSize(bytes, kind, 9000, 8000));
+    }
+    const files::Bytes gif = files::EncodeGif({small, files::PatternPicture(24, 16)});
+    Write(pixbuf / "frames.gif", gif);
+    Write(pixbuf / "large.gif", files::WithHeaderSize(gif, "gif", 9000, 8000));
+    Write(pixbuf / "gray8.bmp", files::EncodeGray8Bmp(small));
+    Write(pixbuf / "turned.jpeg", files::WithExifOrientation(files::EncodePicture(small, "jpeg"), 6));
+    const std::string pgm = "P5\n3 2\n255\n\x01\x02\x03\x04\x05\x06";
+    Write(pixbuf / "levels.pgm", files::Bytes(pgm.begin(), pgm.end()));
     return 0;
 }

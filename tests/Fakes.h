@@ -7,8 +7,10 @@
 #include "platform/platform.h"
 #include "platform/posix/PosixServices.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,12 +87,42 @@ class FakeServices : public Services {
     std::vector<std::string> errors;
     int pauses = 0;
     int pause_limit = 0; // end the program after this many pauses (0: never)
+    int searches = 0;
+    // The pictures DecodePicture gives, by path, and how often it was called (from any thread).
+    std::map<std::string, RgbaPicture> pictures;
+    std::atomic<int> decodes{0};
+    std::function<void(const PictureRequest&)> on_decode; // runs first in every DecodePicture
+    // Runs background work; none by default.
+    std::function<std::unique_ptr<BackgroundWork>(std::function<void()>)> background;
 
     std::string ExecutableFolder() override { return executable_folder; }
     char PathSeparator() const override { return separator; }
-    std::unique_ptr<DirectorySearch> SearchImages(const std::string&) override
+    std::unique_ptr<DirectorySearch> SearchImages(const std::string&, PictureKinds kinds) override
     {
-        return folder_exists ? SearchListing(entries) : nullptr;
+        ++searches;
+        if (!folder_exists)
+            return nullptr;
+        std::vector<FolderEntry> listed;
+        for (const auto& entry : entries)
+            if (IsImageName(entry.name, kinds))
+                listed.push_back(entry);
+        return SearchListing(listed);
+    }
+    RgbaPicture DecodePicture(const PictureRequest& request) override
+    {
+        ++decodes;
+        if (on_decode)
+            on_decode(request);
+        auto found = pictures.find(request.path);
+        if (found == pictures.end())
+            throw RunTimeError(CannotLoadImage(request.path, "no such picture"));
+        return found->second;
+    }
+    std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work) override
+    {
+        if (!background)
+            return nullptr;
+        return background(std::move(work));
     }
     std::string TimeOfDayText() override
     {

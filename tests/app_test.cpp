@@ -115,5 +115,45 @@ TEST(ParseSwitches, ReadsTheFormsTheSystemPasses)
     }
 }
 
+TEST(ReadPictureOptions, ReadsTheThreeSettingsInEitherSpellingAndLeavesTheRest)
+{
+    using Kinds = std::optional<PictureKinds>;
+    const Kinds any = PictureKinds::AnyPicture, none = std::nullopt;
+    struct Case {
+        std::vector<std::string> arguments;
+        OptionSpelling spelling;
+        std::optional<std::string> folder, picture;
+        Kinds kinds;
+        std::vector<std::string> others;
+    } cases[] = {
+        {{}, OptionSpelling::Posix, {}, {}, none, {}},
+        {{"-images", "a b", "-image", "c.png", "-pictures"}, OptionSpelling::Posix, "a b", "c.png", any, {}},
+        {{"--image", "x.jpg", "--pictures", "-root"}, OptionSpelling::Posix, {}, "x.jpg", any, {"-root"}},
+        {{"-Pictures", "/image", "x"}, OptionSpelling::Posix, {}, {}, none, {"-Pictures", "/image", "x"}},
+        {{"/S", "/IMAGE", "C:\\My Pictures\\a.jpg", "-Pictures", "/images", "%USERPROFILE%\\Depth"},
+         OptionSpelling::Windows,
+         "%USERPROFILE%\\Depth",
+         "C:\\My Pictures\\a.jpg",
+         any,
+         {"/S"}},
+        {{"-scale", "2", "--IMAGES", "D:\\x"}, OptionSpelling::Windows, "D:\\x", {}, none, {"-scale", "2"}},
+        {{"-image", "a", "-image", "b"}, OptionSpelling::Posix, {}, "b", none, {}},
+        {{"-imagesx", "a", "-", "--"}, OptionSpelling::Posix, {}, {}, none, {"-imagesx", "a", "-", "--"}},
+    };
+    for (const auto& c : cases) {
+        const PictureOptions options = ReadPictureOptions(c.arguments, c.spelling);
+        const std::string line = c.arguments.empty() ? "" : c.arguments.front();
+        EXPECT_EQ(options.folder, c.folder) << line;
+        EXPECT_EQ(options.single_picture, c.picture) << line;
+        EXPECT_EQ(options.kinds, c.kinds) << line;
+        EXPECT_EQ(options.others, c.others) << line;
+        EXPECT_EQ(options.error, "") << line;
+    }
+    EXPECT_EQ(ReadPictureOptions({"-image"}).error, "-image needs a picture: -image FILE");
+    EXPECT_EQ(ReadPictureOptions({"/images", ""}, OptionSpelling::Windows).error,
+              "/images needs a folder: /images DIR");
+    EXPECT_EQ(ReadPictureOptions({"-images", "a", "--images"}).folder, std::nullopt);
+}
+
 } // namespace
 } // namespace sorvane

@@ -1,5 +1,6 @@
 // Tests of the software device context: text drawing, background modes, clipping, the record of
 // changed areas, resizing, and the font lookup.
+#include "CanvasPixels.h"
 #include "TempFolder.h"
 #include "platform/canvas/Canvas.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
@@ -20,81 +22,24 @@
 namespace sorvane {
 namespace {
 
+using testing::Bounds;
+using testing::BoundsOfPixelsNot;
+using testing::FontFile;
+using testing::LitBounds;
+using testing::Snapshot;
+
 constexpr std::uint32_t Green = 0x0000FF00;
 constexpr std::uint32_t Black = 0x00000000;
 
-const std::string& FontFile()
+Rect RectOf(const Bounds& bounds)
 {
-    static const std::string file = FindRainFontFile();
-    return file;
+    return bounds.Empty() ? Rect{} : Rect{bounds.left, bounds.top, bounds.Width(), bounds.Height()};
 }
 
-struct Bounds {
-    int left = INT_MAX;
-    int top = INT_MAX;
-    int right = INT_MIN;  // exclusive
-    int bottom = INT_MIN; // exclusive
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+bool Inside(const Rect& inner, const Rect& outer) { return Union(inner, outer) == outer; }
 
-Bounds BoundsOfPixelsNot(const std::vector<std::uint32_t>& pixels, int width, std::uint32_t value)
-{
-    Bounds bounds;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] != value) {
-            const int x = static_cast<int>(i % width);
-            const int y = static_cast<int>(i / width);
-            bounds.left = std::min(bounds.left, x);
-            bounds.top = std::min(bounds.top, y);
-            bounds.right = std::max(bounds.right, x + 1);
-            bounds.bottom = std::max(bounds.bottom, y + 1);
-        }
-    }
-    return bounds;
-}
-
-// Where the canvas holds anything but black, and how many such pixels, leaving out the rows from
-// skip_top up to skip_bottom.
-Bounds LitBounds(const Canvas& canvas, long* count = nullptr, int skip_top = 0, int skip_bottom = 0)
-{
-    Bounds bounds;
-    long lit = 0;
-    for (int y = 0; y < canvas.Height(); ++y) {
-        if (y >= skip_top && y < skip_bottom) {
-            continue;
-        }
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(canvas.Pixels()) +
-                                                   static_cast<long>(y) * canvas.PitchBytes());
-        for (int x = 0; x < canvas.Width(); ++x) {
-            if (row[x] != Black) {
-                ++lit;
-                bounds.left = std::min(bounds.left, x);
-                bounds.top = std::min(bounds.top, y);
-                bounds.right = std::max(bounds.right, x + 1);
-                bounds.bottom = std::max(bounds.bottom, y + 1);
-            }
-        }
-    }
-    if (count != nullptr) {
-        *count = lit;
-    }
-    return bounds;
-}
-
-std::vector<std::uint32_t> Snapshot(const Canvas& canvas)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < canvas.Height(); ++y) {
-        for (int x = 0; x < canvas.Width(); ++x) {
-            pixels.push_back(canvas.PixelAt(x, y));
-        }
-    }
-    return pixels;
-}
-
-// The cell an opaque black "##" wipes out of a green area drawn at (x, y).
+// The cell an opaque black "##" wipes out of a green area drawn at (x, y); TextOut reports just that
+// cell as changed.
 Bounds OpaqueCell(float points, int x, int y, std::vector<std::uint32_t>* after = nullptr)
 {
     constexpr int width = 120;
@@ -104,11 +49,13 @@ Bounds OpaqueCell(float points, int x, int y, std::vector<std::uint32_t>* after 
     canvas.AttachPixels(pixels.data(), width, height, width * 4);
     canvas.SetFontSize(points);
     EXPECT_TRUE(canvas.SetBkMode(Opaque));
-    EXPECT_TRUE(canvas.TextOut(x, y, "##"));
+    const Rect changed = canvas.TextOut(x, y, "##");
     if (after != nullptr) {
         *after = pixels;
     }
-    return BoundsOfPixelsNot(pixels, width, Green);
+    const Bounds cell = BoundsOfPixelsNot(pixels, width, Green);
+    EXPECT_EQ(changed, RectOf(cell)) << points << " pt at " << x << ", " << y;
+    return cell;
 }
 
 TEST(CanvasTest, StartsBlackTransparentAtSmallSize)
@@ -118,7 +65,7 @@ TEST(CanvasTest, StartsBlackTransparentAtSmallSize)
     EXPECT_EQ(canvas.Background(), Rgb(0, 0, 0));
     EXPECT_FLOAT_EQ(canvas.FontSize(), 6.75F);
     EXPECT_EQ(canvas.Width(), 0);
-    EXPECT_TRUE(canvas.TextOut(0, 0, "A"));
+    EXPECT_TRUE(canvas.TextOut(0, 0, "A").Empty()) << "nothing to draw on";
 }
 
 TEST(CanvasTest, TextDrawsInTextColourInsideItsCell)
@@ -126,10 +73,13 @@ TEST(CanvasTest, TextDrawsInTextColourInsideItsCell)
     Canvas canvas(FontFile());
     canvas.Resize(120, 80);
     canvas.SetTextColour(Rgb(0x20, 0x80, 0xF0));
-    ASSERT_TRUE(canvas.TextOut(30, 20, "M"));
+    const Rect changed = canvas.TextOut(30, 20, "M");
 
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
     const Bounds ink = BoundsOfPixelsNot(pixels, canvas.Width(), Black);
+    EXPECT_TRUE(Inside(RectOf(ink), changed)) << "the ink is in what is reported changed";
+    EXPECT_TRUE(Inside(changed, Rect{30, 20, canvas.TextWidth("M"), canvas.LineHeight()}))
+        << "inside the cell";
     EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x002080F0U), 0);
     EXPECT_GE(ink.left, 30);
     EXPECT_GE(ink.top, 20);
@@ -183,9 +133,11 @@ TEST(CanvasTest, TransparentModeLeavesTheSurroundings)
     Canvas canvas(FontFile());
     canvas.AttachPixels(pixels.data(), 120, 80, 120 * 4);
     canvas.SetTextColour(Rgb(255, 255, 255));
-    ASSERT_TRUE(canvas.TextOut(10, 7, "##"));
+    const Rect changed = canvas.TextOut(10, 7, "##");
 
     const Bounds ink = BoundsOfPixelsNot(pixels, 120, Green);
+    EXPECT_TRUE(Inside(RectOf(ink), changed));
+    EXPECT_TRUE(Inside(changed, RectOf(cell)));
     EXPECT_GE(ink.left, cell.left);
     EXPECT_GE(ink.top, cell.top);
     EXPECT_LE(ink.right, cell.right);
@@ -225,10 +177,43 @@ TEST(CanvasTest, BackgroundFillsEverythingAndMarksItAllChanged)
     EXPECT_EQ(canvas.Background(), Rgb(0x01, 0x02, 0x03));
 
     long covered = 0;
-    for (const DirtyRect& rect : canvas.TakeDirty()) {
+    for (const Rect& rect : canvas.TakeDirty()) {
         covered += static_cast<long>(rect.width) * rect.height;
     }
     EXPECT_EQ(covered, 150 * 70);
+    EXPECT_TRUE(canvas.TakeDirty().empty());
+}
+
+// A box of the program's own is drawn with fills and frames: they paint only their rectangle,
+// clipped to the canvas, and report just that much as changed (a window shows nothing else).
+TEST(CanvasTest, FillsAndFramesPaintTheirRectangleAndReportItChanged)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(64, 48);
+    canvas.TakeDirty();
+    canvas.FillRect({16, 16, 16, 16}, Rgb(0, 0, 255));
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{16, 16, 16, 16}}));
+    EXPECT_EQ(LitBounds(canvas).left, 16);
+    EXPECT_EQ(LitBounds(canvas).right, 32);
+    EXPECT_EQ(canvas.PixelAt(20, 20), 0x0000FFU);
+
+    canvas.FillRect({-8, 40, 100, 100}, Rgb(255, 0, 0)); // clipped at the edges
+    EXPECT_EQ(canvas.PixelAt(0, 47), 0xFF0000U);
+    EXPECT_EQ(canvas.PixelAt(63, 40), 0xFF0000U);
+    EXPECT_EQ(canvas.PixelAt(63, 39), Black);
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 32, 64, 16}}));
+
+    canvas.SetBackground(Rgb(0, 0, 0));
+    canvas.TakeDirty();
+    canvas.FrameRect({2, 2, 12, 10}, 2, Rgb(0, 255, 0));
+    long lit = 0;
+    const Bounds framed = LitBounds(canvas, &lit);
+    EXPECT_EQ(lit, 12 * 10 - 8 * 6);
+    EXPECT_EQ(framed.left, 2);
+    EXPECT_EQ(framed.bottom, 12);
+    EXPECT_EQ(canvas.PixelAt(4, 4), Black);
+    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 0, 16, 16}}));
+    canvas.FillRect({5, 5, 0, 9}, Rgb(0, 255, 0));
     EXPECT_TRUE(canvas.TakeDirty().empty());
 }
 
@@ -275,7 +260,8 @@ TEST(CanvasTest, TextFarOffTheCanvasIsClipped)
     for (const float points : {4.015625F, 8.0F, 72.0F}) {
         canvas.SetFontSize(points);
         for (const auto& place : places) {
-            EXPECT_TRUE(canvas.TextOut(place[0], place[1], every_byte));
+            const Rect changed = canvas.TextOut(place[0], place[1], every_byte);
+            EXPECT_TRUE(Inside(changed, Rect{0, 0, width, height})) << place[0] << ", " << place[1];
         }
     }
     for (int y = 0; y < height + 2; ++y) {
@@ -299,11 +285,11 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
     canvas.SetFontSize(20.0F);
     canvas.TextOut(58, 120, "W");
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
-    const std::vector<DirtyRect> rects = canvas.TakeDirty();
+    const std::vector<Rect> rects = canvas.TakeDirty();
     ASSERT_FALSE(rects.empty());
 
     long area = 0;
-    for (const DirtyRect& rect : rects) {
+    for (const Rect& rect : rects) {
         EXPECT_GE(rect.x, 0);
         EXPECT_GE(rect.y, 0);
         EXPECT_LE(rect.x + rect.width, 300);
@@ -316,7 +302,7 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
             if (pixels[y * 300 + x] == Black) {
                 continue;
             }
-            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const DirtyRect& r) {
+            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
                 return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
             });
             ASSERT_TRUE(covered) << "changed pixel " << x << ", " << y << " is not reported";
@@ -325,10 +311,112 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
     EXPECT_TRUE(canvas.TakeDirty().empty());
 
     canvas.MarkAllDirty();
-    const std::vector<DirtyRect> all = canvas.TakeDirty();
+    const std::vector<Rect> all = canvas.TakeDirty();
     ASSERT_EQ(all.size(), 1U);
     EXPECT_EQ(all[0].width, 300);
     EXPECT_EQ(all[0].height, 200);
+}
+
+// The 16 x 16 tiles that hold any of the area, clipped to a canvas of that size: what the record of
+// changes reports for it, worked out here on its own.
+std::vector<bool> TilesOf(const Rect& area, int width, int height)
+{
+    std::vector<bool> covered(static_cast<std::size_t>(width) * height, false);
+    if (area.Empty())
+        return covered;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int tile_x = x / 16 * 16, tile_y = y / 16 * 16;
+            covered[static_cast<std::size_t>(y) * width + x] =
+                Intersection(area, Rect{tile_x, tile_y, 16, 16}) != Rect{};
+        }
+    }
+    return covered;
+}
+
+std::vector<bool> CoverOf(const std::vector<Rect>& rects, int width, int height)
+{
+    std::vector<bool> covered(static_cast<std::size_t>(width) * height, false);
+    for (const Rect& rect : rects) {
+        for (long long y = rect.y; y < rect.Bottom(); ++y) {
+            for (long long x = rect.x; x < rect.Right(); ++x)
+                covered.at(static_cast<std::size_t>(y * width + x)) = true;
+        }
+    }
+    return covered;
+}
+
+// Each drawing call reports what it changed, as a window must show it: every pixel that changed is
+// in a reported rectangle, and what is reported is the tiles of the call's own area, no more.
+// TextOut's result is that area: the whole cell in opaque mode, even where no glyph inks it.
+TEST(CanvasTest, EachDrawingCallReportsWhatItChanged)
+{
+    constexpr int width = 100, height = 70;
+    struct Case {
+        const char* what;
+        std::function<Rect(Canvas&)> draw; // returns the area the call is expected to change
+    };
+    const auto text = [](int x, int y, const char* bytes, int mode, Colour colour) {
+        return [=](Canvas& canvas) {
+            canvas.SetBkMode(mode);
+            canvas.SetTextColour(colour);
+            const Rect cell{x, y, canvas.TextWidth(bytes), canvas.LineHeight()};
+            const Rect changed = canvas.TextOut(x, y, bytes);
+            const Rect clipped_cell = Intersection(cell, Rect{0, 0, width, height});
+            if (mode == Opaque)
+                EXPECT_EQ(changed, clipped_cell) << bytes;
+            else
+                EXPECT_TRUE(Inside(changed, clipped_cell)) << bytes;
+            return changed;
+        };
+    };
+    const Case cases[] = {
+        {"transparent text", text(20, 20, "Wg#", Transparent, Rgb(255, 255, 255))},
+        {"opaque text", text(20, 20, "Wg#", Opaque, Rgb(255, 255, 255))},
+        {"opaque text without ink", text(40, 30, "   ", Opaque, Rgb(255, 255, 255))},
+        {"an eraser: opaque text in the background colour", text(33, 17, "##", Opaque, Rgb(0, 0, 90))},
+        {"opaque text over the top-left corner", text(-5, -4, "##", Opaque, Rgb(255, 255, 255))},
+        {"transparent text over the bottom-right corner",
+         text(92, 62, "##", Transparent, Rgb(255, 255, 255))},
+        {"text off the canvas", text(300, 20, "##", Opaque, Rgb(255, 255, 255))},
+        {"a fill",
+         [](Canvas& canvas) {
+             canvas.FillRect({50, 10, 30, 40}, Rgb(255, 0, 0));
+             return Rect{50, 10, 30, 40};
+         }},
+        {"a frame",
+         [](Canvas& canvas) {
+             canvas.FrameRect({5, 40, 40, 20}, 3, Rgb(255, 0, 0));
+             return Rect{5, 40, 40, 20};
+         }},
+        {"a background",
+         [](Canvas& canvas) {
+             canvas.SetBackground(Rgb(9, 9, 9));
+             return Rect{0, 0, width, height};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(FontFile());
+        canvas.Resize(width, height);
+        canvas.SetFontSize(12.0F);
+        // The background colour in force differs from the picture, so that a fill shows.
+        canvas.SetBackground(Rgb(0, 0, 90));
+        canvas.FillRect({0, 0, width, height}, Rgb(0, 200, 0));
+        canvas.TakeDirty();
+        const std::vector<std::uint32_t> before = Snapshot(canvas);
+        const Rect area = c.draw(canvas);
+        const std::vector<std::uint32_t> after = Snapshot(canvas);
+        const std::vector<bool> reported = CoverOf(canvas.TakeDirty(), width, height);
+        long changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            changed += before[i] != after[i];
+            ASSERT_TRUE(before[i] == after[i] || reported[i])
+                << "pixel " << i % width << ", " << i / width << " changed but is not reported";
+        }
+        EXPECT_EQ(changed > 0, !area.Empty()) << "the case draws what it means to";
+        EXPECT_TRUE(reported == TilesOf(area, width, height)) << "more is reported than the call drew";
+    }
 }
 
 TEST(CanvasTest, ResizeKeepsWhatStillFits)
@@ -355,148 +443,6 @@ TEST(CanvasTest, ResizeKeepsWhatStillFits)
             ASSERT_EQ(canvas.PixelAt(x, y), before[y * 50 + x]);
         }
     }
-}
-
-// Every size the rain draws: (gray + 1) / 64 + 4 points for gray 0..255, and 4 points itself.
-std::vector<float> RainSizes()
-{
-    std::vector<float> sizes{4.0F};
-    for (int gray = 0; gray < 256; ++gray) {
-        sizes.push_back(static_cast<float>(gray + 1) / 64.0F + 4.0F);
-    }
-    return sizes;
-}
-
-// The rain stamps a green glyph in transparent mode and later wipes it with an opaque black "##" at
-// the same x, up to two pixels lower. A glyph's ink stays in its cell, so the wipe leaves nothing
-// of it but what lies in the cell's top two rows (the rows a lower wipe can miss).
-TEST(CanvasTest, EraserWipesEveryGlyphBelowItsTopTwoRows)
-{
-    constexpr int x = 16;
-    constexpr int y = 12;
-    std::map<int, std::vector<std::string>> failures; // by code
-    long lit_glyphs = 0;
-    Canvas canvas(FontFile());
-    canvas.Resize(48, 48);
-    for (const float points : RainSizes()) {
-        canvas.SetFontSize(points);
-        for (int code = 32; code < 232; ++code) {
-            const std::string glyph(1, static_cast<char>(code));
-            for (int offset = 0; offset <= 2; ++offset) {
-                canvas.SetBackground(Rgb(0, 0, 0));
-                canvas.SetTextColour(Rgb(0, 255, 0));
-                canvas.SetBkMode(Transparent);
-                canvas.TextOut(x, y, glyph);
-                if (offset == 0) {
-                    lit_glyphs += LitBounds(canvas).right != INT_MIN ? 1 : 0;
-                }
-                canvas.SetTextColour(Rgb(0, 0, 0));
-                canvas.SetBkMode(Opaque);
-                canvas.TextOut(x, y + offset, "##");
-                long left = 0;
-                const Bounds speck = LitBounds(canvas, &left, y, y + 2);
-                if (left != 0) {
-                    failures[code].push_back(
-                        std::to_string(points) + " pt, eraser " + std::to_string(offset) +
-                        " lower: " + std::to_string(left) + " pixels left, from " +
-                        std::to_string(speck.left - x) + ", " + std::to_string(speck.top - y) + " to " +
-                        std::to_string(speck.right - x) + ", " + std::to_string(speck.bottom - y));
-                }
-            }
-        }
-    }
-    EXPECT_GT(lit_glyphs, 150 * 257L) << "the glyphs drew almost nothing";
-    std::string report;
-    for (const auto& [code, cases] : failures) {
-        report += "code " + std::to_string(code) + ": " + std::to_string(cases.size()) + " of " +
-                  std::to_string(3 * 257) + " sizes and places, first " + cases.front() + "; last " +
-                  cases.back() + "\n";
-    }
-    EXPECT_TRUE(failures.empty()) << failures.size() << " codes not wiped:\n" << report;
-}
-
-// A glyph drawn again at the same place in opaque mode, in the background colour, wipes its own
-// cell: nothing of the first drawing may lie outside that cell, on any side.
-TEST(CanvasTest, GlyphInkStaysInsideItsCell)
-{
-    constexpr int width = 200;
-    constexpr int height = 200;
-    constexpr int x = 40;
-    constexpr int y = 30;
-    Canvas canvas(FontFile());
-    canvas.Resize(width, height);
-    // Among them sizes where the font's ink leaves the cell on each side: the left (J, j, _), the
-    // top (accented capitals at 6.375 pt), the right (many at 1 pt) and the bottom (| at 89 pt).
-    for (const float points : {1.0F, 4.0F, 5.625F, 6.375F, 6.75F, 8.0F, 11.0F, 16.0F, 24.0F, 48.0F, 89.0F}) {
-        canvas.SetFontSize(points);
-        for (int code = 0; code < 256; ++code) {
-            const std::string glyph(1, static_cast<char>(code));
-            canvas.SetBackground(Rgb(0, 0, 0));
-            canvas.SetTextColour(Rgb(0, 255, 0));
-            canvas.SetBkMode(Transparent);
-            canvas.TextOut(x, y, glyph);
-            canvas.SetTextColour(Rgb(0, 0, 0));
-            canvas.SetBkMode(Opaque);
-            canvas.TextOut(x, y, glyph);
-            const Bounds left = LitBounds(canvas);
-            EXPECT_EQ(left.right, INT_MIN)
-                << "code " << code << " at " << points << " pt: ink from " << left.left - x << ", "
-                << left.top - y << " to " << left.right - x << ", " << left.bottom - y
-                << " is outside its cell";
-        }
-    }
-}
-
-// A glyph outside the common bytes is rendered on its own when first drawn; when its size's common
-// bytes are rendered later, together, the earlier glyph must survive that.
-TEST(CanvasTest, GlyphRenderedBeforeItsSizeBatchSurvivesIt)
-{
-    constexpr int width = 120;
-    constexpr int height = 30;
-    auto draw = [](float points, unsigned char single, bool single_first) {
-        Canvas canvas(FontFile());
-        canvas.Resize(width, height);
-        canvas.SetTextColour(Rgb(255, 255, 255));
-        canvas.SetFontSize(points);
-        const std::string alone(1, static_cast<char>(single));
-        if (single_first) {
-            canvas.TextOut(4, 4, alone);
-        }
-        canvas.TextOut(30, 4, "AgW");
-        if (!single_first) {
-            canvas.TextOut(4, 4, alone);
-        }
-        canvas.TextOut(90, 4, alone);
-        return Snapshot(canvas);
-    };
-    for (const float points : {4.015625F, 6.75F, 8.0F, 12.0F}) {
-        for (const unsigned char single : std::initializer_list<unsigned char>{10, 250, 255}) {
-            const std::vector<std::uint32_t> natural = draw(points, single, false);
-            const std::vector<std::uint32_t> early = draw(points, single, true);
-            if (single != 10) {
-                EXPECT_NE(std::count(natural.begin(), natural.end(), Black), width * height);
-            }
-            for (int i = 0; i < width * height; ++i) {
-                ASSERT_EQ(early[i], natural[i]) << "byte " << int{single} << " at " << points << " pt: pixel "
-                                                << i % width << ", " << i / width;
-            }
-        }
-    }
-}
-
-TEST(CanvasTest, EuroSignIsNotTheMissingGlyph)
-{
-    auto draw = [](const char* text) {
-        Canvas canvas(FontFile());
-        canvas.Resize(40, 30);
-        canvas.SetTextColour(Rgb(255, 255, 255));
-        canvas.SetFontSize(16.0F);
-        canvas.TextOut(2, 2, text);
-        return Snapshot(canvas);
-    };
-    const std::vector<std::uint32_t> euro = draw("\x80");
-    EXPECT_NE(std::count(euro.begin(), euro.end(), Black), 40 * 30);
-    EXPECT_NE(euro, draw("\x81"));
 }
 
 TEST(CanvasTest, UnreadableFontFileIsNamed)

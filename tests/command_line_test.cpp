@@ -1,4 +1,5 @@
-// The Linux saver's "-images DIR" option.
+// The Linux saver's picture options: "-images DIR", "-image FILE" and "-pictures", their paths
+// made absolute.
 #include "platform/posix/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ struct ImagesCase {
     std::string error;
 };
 
-TEST(ReadImageFolderRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
+TEST(ReadPictureRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
 {
     const std::string no_error;
     const std::vector<ImagesCase> cases = {
@@ -42,17 +43,38 @@ TEST(ReadImageFolderRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
         std::string line;
         for (const std::string& argument : c.arguments)
             line += "[" + argument + "] ";
-        ImageFolderRequest request = ReadImageFolderRequest(c.arguments, "/home/ann/work", "/home/ann");
+        PictureOptions request = ReadPictureRequest(c.arguments, "/home/ann/work", "/home/ann");
         EXPECT_EQ(request.folder, c.folder) << line;
         EXPECT_EQ(request.error, c.error) << line;
     }
 }
 
-TEST(ReadImageFolderRequest, LeavesAPathAsGivenWhereTheFolderItIsRelativeToIsUnknown)
+TEST(ReadPictureRequest, LeavesAPathAsGivenWhereTheFolderItIsRelativeToIsUnknown)
 {
-    EXPECT_EQ(ReadImageFolderRequest({"-images", "pictures"}, "", "/home/ann").folder, "pictures");
-    EXPECT_EQ(ReadImageFolderRequest({"-images", "~/pictures"}, "/", "").folder, "/~/pictures");
-    EXPECT_EQ(ReadImageFolderRequest({"-images", "pictures"}, "/", "").folder, "/pictures");
+    EXPECT_EQ(ReadPictureRequest({"-images", "pictures"}, "", "/home/ann").folder, "pictures");
+    EXPECT_EQ(ReadPictureRequest({"-images", "~/pictures"}, "/", "").folder, "/~/pictures");
+    EXPECT_EQ(ReadPictureRequest({"-images", "pictures"}, "/", "").folder, "/pictures");
+    EXPECT_EQ(ReadPictureRequest({"-image", "a.png"}, "", "/home/ann").single_picture, "a.png");
+}
+
+TEST(ReadPictureRequest, ResolvesTheSinglePictureAsTheFolderButKeepsItsName)
+{
+    const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+        {{}, std::nullopt},
+        {{"-image", "/srv/a.jpg"}, "/srv/a.jpg"},
+        {{"--image", "a.jpg"}, "/home/ann/work/a.jpg"},
+        {{"-image", "~/Pictures/a b.png"}, "/home/ann/Pictures/a b.png"},
+        {{"-image", "../a.jpg", "-images", "x"}, "/home/ann/work/../a.jpg"},
+        {{"-image", "/a.jpg", "-image", "/b.jpg"}, "/b.jpg"},
+    };
+    for (const auto& [arguments, picture] : cases) {
+        PictureOptions request = ReadPictureRequest(arguments, "/home/ann/work", "/home/ann");
+        EXPECT_EQ(request.single_picture, picture) << (arguments.empty() ? "" : arguments.back());
+        EXPECT_EQ(request.error, "");
+    }
+    PictureOptions missing = ReadPictureRequest({"-pictures", "-image"}, "/home/ann/work", "/home/ann");
+    EXPECT_EQ(missing.error, "-image needs a picture: -image FILE");
+    EXPECT_EQ(missing.kinds, PictureKinds::AnyPicture);
 }
 
 } // namespace

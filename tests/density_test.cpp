@@ -1,11 +1,86 @@
-// The display's density: the user's "-scale S" and the X11 desktop's Xft.dpi.
+// The display's density: the one rounding rule from logical to physical pixels and font sizes, the
+// user's "-scale S" and the X11 desktop's Xft.dpi.
 #include "app/Main.h"
+#include "common/Density.h"
 #include "platform/x11/Density.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace sorvane {
 namespace {
+
+// Worked out by hand: the nearest whole pixel, halves away from zero, at the densities laptops and
+// desktops use. Exact scales (1, 2) cannot tell a rounding fault from the right answer; these can.
+TEST(Density, LogicalToPhysicalAndBackRoundToTheNearestWithHalvesAwayFromZero)
+{
+    struct Case {
+        double scale;
+        int value;
+        int physical; // Physical(value)
+        int logical;  // Logical(value)
+    };
+    const Case cases[] = {
+        {1.0, 1920, 1920, 1920},  {1.0, -7, -7, -7},        {2.0, 3, 6, 2},         {2.0, 5, 10, 3},
+        {2.0, -3, -6, -2},        {2.0, 1920, 3840, 960},   {0.5, 1001, 501, 2002}, {0.5, 3, 2, 6},
+        {0.5, -3, -2, -6},        {1.25, 2, 3, 2},          {1.25, 3, 4, 2},        {1.25, 5, 6, 4},
+        {1.25, 1920, 2400, 1536}, {1.25, 2400, 3000, 1920}, {1.25, -2, -3, -2},     {1.5, 7, 11, 5},
+        {1.5, 1080, 1620, 720},   {1.5, 1621, 2432, 1081},  {1.5, -3, -5, -2},      {1.5, 1, 2, 1},
+        {1.75, 2, 4, 1},          {1.75, 4, 7, 2},          {1.75, 7, 12, 4},       {1.75, 1097, 1920, 627},
+        {1.75, 1890, 3308, 1080}, {1.75, -2, -4, -1},
+    };
+    for (const Case& c : cases) {
+        const Density density(c.scale);
+        EXPECT_EQ(density.Physical(c.value), c.physical) << c.value << " at " << c.scale;
+        EXPECT_EQ(density.Logical(c.value), c.logical) << c.value << " at " << c.scale;
+    }
+    // The rain's positions run far off screen for bright pixels of wide images; they stay ints.
+    EXPECT_EQ(Density(4.0).Physical(1 << 30), INT_MAX);
+    EXPECT_EQ(Density(4.0).Physical(-(1 << 30)), INT_MIN);
+    // Measures that are not whole: the message's longest line, a layout's share of a screen.
+    EXPECT_EQ(Density(1.25).Physical(900.0), 1125);
+    EXPECT_EQ(Density(1.75).Physical(10.5), 18);
+    EXPECT_EQ(Density(1.5).Physical(Rect{3, -3, 7, 1080}), (Rect{5, -5, 11, 1620}));
+}
+
+TEST(Density, FontSizesComeToTheNearestPixelAtEveryScale)
+{
+    struct Case {
+        double scale;
+        double points;
+        int size_26_6;    // FontSize26_6: 64ths of a point at 96 dpi, the scale multiplied in
+        int pixel_height; // FontPixelHeight: the em in pixels, points x dpi / 72
+    };
+    const Case cases[] = {
+        {1.0, 4.015625, 257, 5},  {1.0, 6.75, 432, 9},     {1.0, 8.0, 512, 11},      {0.5, 4.015625, 129, 3},
+        {0.5, 6.75, 216, 5},      {0.5, 8.0, 256, 5},      {1.25, 4.015625, 321, 7}, {1.25, 6.75, 540, 11},
+        {1.25, 8.0, 640, 13},     {1.5, 4.015625, 386, 8}, {1.5, 6.75, 648, 14},     {1.5, 8.0, 768, 16},
+        {1.75, 4.015625, 450, 9}, {1.75, 6.75, 756, 16},   {1.75, 8.0, 896, 19},     {2.0, 4.015625, 514, 11},
+        {2.0, 6.75, 864, 18},     {2.0, 8.0, 1024, 21},
+    };
+    for (const Case& c : cases) {
+        const Density density(c.scale);
+        EXPECT_EQ(density.FontSize26_6(c.points), c.size_26_6) << c.points << " points at " << c.scale;
+        EXPECT_EQ(density.FontPixelHeight(c.points), c.pixel_height) << c.points << " points at " << c.scale;
+    }
+}
+
+TEST(Density, TakesOnlyUsableScalesAndHoldsDesktopsWithinTheDrawableRange)
+{
+    EXPECT_EQ(Density().Scale(), 1.0);
+    EXPECT_EQ(Density(0.0).Scale(), 1.0);
+    EXPECT_EQ(Density(-2.0).Scale(), 1.0);
+    EXPECT_EQ(Density(std::nan("")).Scale(), 1.0);
+    EXPECT_EQ(Density(INFINITY).Scale(), 1.0);
+    EXPECT_EQ(Density::OfDpi(144).Scale(), 1.5);
+    EXPECT_EQ(Density::OfDpi(120).Scale(), 1.25);
+    EXPECT_EQ(Density::OfDpi(24).Scale(), SmallestScale);
+    EXPECT_EQ(Density::OfDpi(9600).Scale(), LargestScale);
+    EXPECT_EQ(Density(1.5).Dpi(), 144.0);
+    EXPECT_EQ(ScaleRangeText(), "a number from 0.5 to 4");
+}
 
 TEST(ReadScaleRequest, TakesANumberFromHalfToFourAndRefusesTheRest)
 {

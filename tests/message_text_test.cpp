@@ -131,7 +131,7 @@ TEST(LayOutMessage, ConvertsOnceAndFitsLongPathsAtEveryScale)
     Canvas canvas(FindRainFontFile());
     for (double scale : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        canvas.SetScale(scale);
+        canvas.SetDensity(Density(scale));
         canvas.SetFontSize(10.0F);
         const MessageLines accented =
             LayOutMessage(canvas, "folder /home/ana/Im\xC3\xA1genes missing", 10000);

@@ -60,6 +60,25 @@ TEST(ListImageFolder, KeepsBmpNamesOfAnyCaseInByteOrderAndTellsFilesFromTheRest)
                                 }));
 }
 
+TEST(ListImageFolder, TakesPicturesOfAnyKindByTheirExtensionsInPicturesMode)
+{
+    TempFolder folder("sorvane-listing");
+    for (const char* name : {"a.bmp", "b.PNG", "c.jpg", "d.JPEG", "e.gif", "f.tif", "g.Tiff", "h.svg",
+                             "i.webp", "j.png.txt", "k.pgm", "jpg", "l.jpe"})
+        folder.Write(name, {1});
+    auto entries = ListImageFolder(folder.String(), PictureKinds::AnyPicture);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(Listed(*entries), (std::vector<std::pair<std::string, bool>>{{"a.bmp", true},
+                                                                           {"b.PNG", true},
+                                                                           {"c.jpg", true},
+                                                                           {"d.JPEG", true},
+                                                                           {"e.gif", true},
+                                                                           {"f.tif", true},
+                                                                           {"g.Tiff", true}}));
+    entries = ListImageFolder(folder.String(), PictureKinds::DepthBitmaps);
+    EXPECT_EQ(Listed(*entries), (std::vector<std::pair<std::string, bool>>{{"a.bmp", true}}));
+}
+
 TEST(ListImageFolder, AnEmptyFolderListsNothingAndAMissingOneCannotBeRead)
 {
     TempFolder folder("sorvane-listing");

@@ -11,14 +11,9 @@
 
 namespace sorvane {
 
-bool operator==(const DirtyRect& a, const DirtyRect& b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 namespace {
 
-using Rects = std::vector<DirtyRect>;
+using Rects = std::vector<Rect>;
 
 TEST(DamageList, KeepsRectsUpToItsLimitThenTakesTheirBoundingBox)
 {
@@ -32,7 +27,7 @@ TEST(DamageList, KeepsRectsUpToItsLimitThenTakesTheirBoundingBox)
     list.Add({{5, 900, 3, 4}});
     ASSERT_EQ(list.Rects().size(), 1U);
     const int right = 10 + static_cast<int>(DamageList::MostRects);
-    EXPECT_EQ(list.Rects()[0], (DirtyRect{5, 20, right - 5, 904 - 20}));
+    EXPECT_EQ(list.Rects()[0], (Rect{5, 20, right - 5, 904 - 20}));
     list.Clear();
     EXPECT_TRUE(list.Empty());
 }
@@ -48,7 +43,7 @@ struct Expected {
 
 TEST(BufferDamage, EachBufferGetsWhatChangedSinceItWasLastWrittenAndEachCommitWhatChangedSinceTheLast)
 {
-    const DirtyRect whole{0, 0, 64, 32}, a{0, 0, 16, 16}, b{16, 16, 16, 16}, c{32, 0, 16, 16};
+    const Rect whole{0, 0, 64, 32}, a{0, 0, 16, 16}, b{16, 16, 16, 16}, c{32, 0, 16, 16};
     const std::vector<Expected> frames = {
         // New buffers: the first takes the whole canvas.
         {{false, false}, {}, 0, {whole}, {whole}},
@@ -122,14 +117,23 @@ TEST(BufferSize, IsTheSurfaceTimesItsScaleRoundedToTheNearest)
     EXPECT_EQ(BufferSize(1707, 960, PickSurfaceScale(180, 2)), std::make_pair(2561, 1440));
     EXPECT_EQ(BufferSize(1365, 768, PickSurfaceScale(150, 1)), std::make_pair(1706, 960));
     EXPECT_EQ(BufferSize(1280, 720, PickSurfaceScale(0, 1)), std::make_pair(1280, 720));
+    // Halves away from zero, as the fractional-scale protocol asks: 1229 x 1.5 = 1843.5.
+    EXPECT_EQ(BufferSize(1229, 691, PickSurfaceScale(180, 1)), std::make_pair(1844, 1037));
+    EXPECT_EQ(BufferSize(1097, 617, PickSurfaceScale(210, 1)), std::make_pair(1920, 1080));
+    EXPECT_EQ(BufferSize(999, 333, PickSurfaceScale(60, 1)), std::make_pair(500, 167));
 }
+
+struct ExpectedPanel {
+    int x, y;
+    double density;
+};
 
 struct WallCase {
     const char* what;
     std::vector<OutputArea> outputs;
     std::optional<double> user_scale;
     int width, height;
-    std::vector<WallPanel> panels;
+    std::vector<ExpectedPanel> panels;
 };
 
 TEST(LayOutWall, TheRainCoversTheUnionOfTheOutputsEachAtItsOwnDensity)
@@ -173,6 +177,30 @@ TEST(LayOutWall, TheRainCoversTheUnionOfTheOutputsEachAtItsOwnDensity)
          1706,
          480,
          {{0, 0, 1.5}, {853, 0, 3.0}}},
+        {"two outputs at 1.75: logical sizes, drawn at 1.75",
+         {{0, 0, 1097, 617, 1.75}, {1097, 0, 1097, 617, 1.75}},
+         std::nullopt,
+         2194,
+         617,
+         {{0, 0, 1.75}, {1097, 0, 1.75}}},
+        {"-scale 1 on a 1.75 output: a buffer pixel a rain pixel, rounded to the nearest",
+         {{0, 0, 1707, 961, 1.75}},
+         1.0,
+         2987,
+         1682,
+         {{0, 0, 1.0}}},
+        {"-scale 1.5 over a 1.25 and a 1.75 output: the densest at 1.5, the other in proportion",
+         {{0, 0, 1536, 864, 1.25}, {1536, 0, 1097, 617, 1.75}},
+         1.5,
+         3072,
+         1008,
+         {{0, 0, 1.25 * 1.5 / 1.75}, {1792, 0, 1.5}}},
+        {"-scale 0.5 on two 1.5 outputs",
+         {{0, 0, 1280, 720, 1.5}, {1280, 0, 1280, 720, 1.5}},
+         0.5,
+         7680,
+         2160,
+         {{0, 0, 0.5}, {3840, 0, 0.5}}},
         {"-scale 1 on a 2x output: one buffer pixel a rain pixel",
          {{0, 0, 1280, 720, 2.0}},
          1.0,
@@ -188,7 +216,8 @@ TEST(LayOutWall, TheRainCoversTheUnionOfTheOutputsEachAtItsOwnDensity)
         for (std::size_t i = 0; i < c.panels.size(); ++i) {
             EXPECT_EQ(wall.panels[i].x, c.panels[i].x) << c.what << ", output " << i;
             EXPECT_EQ(wall.panels[i].y, c.panels[i].y) << c.what << ", output " << i;
-            EXPECT_DOUBLE_EQ(wall.panels[i].density, c.panels[i].density) << c.what << ", output " << i;
+            EXPECT_DOUBLE_EQ(wall.panels[i].density.Scale(), c.panels[i].density)
+                << c.what << ", output " << i;
         }
     }
     EXPECT_EQ(LayOutWall({}, std::nullopt).panels.size(), 0U);

@@ -3,10 +3,11 @@
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "depth/DepthMap.h"
+#include "depth/PictureDepth.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/memory/MemoryForm.h"
+#include "platform/pixbuf/PixbufDecoder.h"
 #include "rain/Rain.h"
-#include "tools/DepthConvert.h"
 #include "tools/TraceWriter.h"
 
 #include <stb_image_write.h>
@@ -35,9 +36,10 @@ Depth-image tools for the Sorvane screen saver, and a headless render of its rai
 commands:
   make DIR                       write the built-in sample depth images into DIR
   convert IN OUT.bmp [--size N] [--invert]
-                                 turn a PNG, JPEG, BMP or PGM picture into a depth image
+                                 turn a PNG, JPEG, GIF, BMP, TIFF or PGM picture into a depth image
   dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
-  render --images DIR --size WxH --frames N --clock HH:MM:SS --out OUT.png [--trace FILE] [--scale S]
+  render --images DIR | --image FILE [--pictures] --size WxH --frames N --clock HH:MM:SS
+         --out OUT.png [--trace FILE] [--scale S]
                                  run the rain without a screen and save the last frame
 
 "sorvane-tool COMMAND --help" describes a command. Exit code 0 on success, 1 on any failure.
@@ -51,17 +53,20 @@ creating it when needed.
 
 constexpr const char* ConvertUsage = R"(usage: sorvane-tool convert IN OUT.bmp [--size N] [--invert]
 
-Reads IN (PNG, JPEG, BMP or binary PGM) and writes OUT.bmp, an N x N 24-bit BMP of gray levels
-that the saver can show. Light is near, dark is far: near parts of the picture get larger,
-brighter characters pushed out from the centre.
+Reads IN (PNG, JPEG, GIF's first frame, BMP of any depth, TIFF or PGM) and writes OUT.bmp, an
+N x N 24-bit BMP of gray levels that the saver can show. Light is near, dark is far: near parts
+of the picture get larger, brighter characters pushed out from the centre. The saver run with
+-pictures makes exactly this of a picture (at 256 x 256), through the same decoder.
 
   --size N    side of the square result, 1 to 4096 (default 256). Use a multiple of 4: other
               sizes pad each row, and the saver reads the padding as pixels.
   --invert    swap near and far (255 - gray), for pictures where dark means near
 
-Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture that is not
-square is centred and cropped to a square first, then resampled (averaged when shrinking,
-bilinear when growing).
+Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture is first
+turned upright by its own orientation tag (EXIF), as a photo viewer shows it. A picture that is
+not square is centred and cropped to a square, then resampled (averaged when shrinking, bilinear
+when growing). A JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves at least
+N pixels across its square. Pictures of more than 64 megapixels (8192 x 8192) are refused.
 
 The saver shows a depth image mirrored left to right: it reads each column of the rain from the
 right edge of the stored picture. convert therefore stores the picture mirrored, so that it
@@ -76,14 +81,16 @@ Prints "W x H, N levels", N being the number of 3-byte pixels the saver took fro
 )";
 
 constexpr const char* RenderUsage =
-    R"(usage: sorvane-tool render --images DIR --size WxH --frames N --clock HH:MM:SS
-                           --out OUT.png [--trace FILE] [--scale S]
+    R"(usage: sorvane-tool render --images DIR | --image FILE [--pictures] --size WxH --frames N
+                           --clock HH:MM:SS --out OUT.png [--trace FILE] [--scale S]
 
 Runs the real rain on a window of W x H pixels that has no screen, for N frames, with depth
 images from DIR, and writes the last frame as an RGB PNG. The time of day starts at the clock
 (which also picks the image and seeds the rain) and moves 20 ms a frame; nothing waits.
 
-  --images DIR       folder of 24-bit BMP depth images
+  --images DIR       folder of 24-bit BMP depth images (as the saver's -images)
+  --image FILE       one single picture that every image cycle takes (as the saver's -image)
+  --pictures         pictures of any kind, each converted as convert does (as -pictures)
   --size WxH         window size in pixels, 1 to 8192 each way
   --frames N         frames to run, at least 1
   --clock HH:MM:SS   time of day at the start, 24-hour
@@ -201,14 +208,24 @@ int Make(const Arguments& arguments)
     return 0;
 }
 
+// The picture as the saver reads it, converted to an N x N depth image: a 24-bit BMP.
+std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, int size, bool invert)
+{
+    std::vector<std::uint8_t> gray = SquareGray(DecodePictureFile({path, size}), size);
+    if (invert)
+        for (auto& level : gray)
+            level = static_cast<std::uint8_t>(255 - level);
+    return DepthBmpOfGray(gray, size);
+}
+
 int Convert(const Arguments& arguments)
 {
     ExpectPositional(arguments, 2);
-    int size = 256;
+    int size = DepthMapSide;
     if (auto found = arguments.values.find("--size"); found != arguments.values.end()) {
-        auto value = ParseNumber(found->second, 1, LargestConvertSize);
+        auto value = ParseNumber(found->second, 1, LargestDepthSide);
         if (!value)
-            throw UsageError("--size must be a whole number from 1 to " + std::to_string(LargestConvertSize) +
+            throw UsageError("--size must be a whole number from 1 to " + std::to_string(LargestDepthSide) +
                              ", not \"" + found->second + "\"");
         size = static_cast<int>(*value);
     }
@@ -285,7 +302,15 @@ void WritePng(const std::string& path, const Canvas& canvas)
 int Render(const Arguments& arguments)
 {
     ExpectPositional(arguments, 0);
-    const std::string& images = Required(arguments, "--images");
+    PictureSettings pictures;
+    if (auto folder = arguments.values.find("--images"); folder != arguments.values.end())
+        pictures.folder = folder->second;
+    if (auto image = arguments.values.find("--image"); image != arguments.values.end())
+        pictures.single_picture = image->second;
+    if (pictures.folder.empty() && pictures.single_picture.empty())
+        throw UsageError("--images DIR or --image FILE is required");
+    if (arguments.flags.count("--pictures"))
+        pictures.kinds = PictureKinds::AnyPicture;
     WindowSize size = ParseWindowSize(Required(arguments, "--size"));
     const std::string& frames_text = Required(arguments, "--frames");
     auto frames = ParseNumber(frames_text, 1, 1'000'000'000);
@@ -301,7 +326,7 @@ int Render(const Arguments& arguments)
     if (auto found = arguments.values.find("--scale"); found != arguments.values.end()) {
         const std::optional<double> parsed = ParseScale(found->second);
         if (!parsed)
-            throw UsageError("--scale must be a number from 0.5 to 4, not \"" + found->second + "\"");
+            throw UsageError("--scale must be " + ScaleRangeText() + ", not \"" + found->second + "\"");
         scale = *parsed;
     }
 
@@ -316,9 +341,9 @@ int Render(const Arguments& arguments)
 
     MemoryForm form(size.width, size.height, FindRainFontFile());
     ReleaseFontLookup();
-    form.SetScale(scale);
+    form.SetDensity(Density(scale));
     RenderServices services(clock);
-    int code = RunProgram(form, services, images,
+    int code = RunProgram(form, services, pictures,
                           {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
     if (trace)
         trace->Finish();
@@ -346,8 +371,8 @@ const std::vector<Command>& Commands()
         {"dump", DumpUsage, {}, {}, Dump},
         {"render",
          RenderUsage,
-         {"--images", "--size", "--frames", "--clock", "--out", "--trace", "--scale"},
-         {},
+         {"--images", "--image", "--size", "--frames", "--clock", "--out", "--trace", "--scale"},
+         {"--pictures"},
          Render},
     };
     return commands;

@@ -18,9 +18,16 @@ int Main(Form1& form, Services& services) { return RunProgram(form, services, In
 
 int RunProgram(Form1& form, Services& services, const std::string& image_folder, const RunOptions& options)
 {
+    return RunProgram(form, services, PictureSettings{image_folder, {}, PictureKinds::DepthBitmaps}, options);
+}
+
+int RunProgram(Form1& form, Services& services, const PictureSettings& pictures, const RunOptions& options)
+{
     try {
         Random random;
-        Rain rain(form, services, random, image_folder);
+        Rain rain(form, services, random, pictures.folder);
+        rain.SinglePicture = pictures.single_picture;
+        rain.Kinds = pictures.kinds;
         rain.observer = options.observer;
         rain.frame_limit = options.frame_limit;
         RunRain(rain);

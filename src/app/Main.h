@@ -30,9 +30,37 @@ struct RunOptions {
     long frame_limit = 0; // frames after which the run ends cleanly; 0 runs until the end comes
 };
 
-// The same with a given image folder.
+// What rains: the three settings every platform shares.
+struct PictureSettings {
+    std::string folder;         // the image folder
+    std::string single_picture; // when not empty, every image cycle takes this file, picking none
+    PictureKinds kinds = PictureKinds::DepthBitmaps;
+};
+
+// The same with the given settings, or with a given image folder and the design's images.
+int RunProgram(Form1& form, Services& services, const PictureSettings& pictures,
+               const RunOptions& options = {});
 int RunProgram(Form1& form, Services& services, const std::string& image_folder,
                const RunOptions& options = {});
+
+// The settings as options: "-images DIR", "-image FILE" (one single picture) and "-pictures"
+// (pictures of any kind). Paths are as given; making them absolute is the platform's part.
+struct PictureOptions {
+    std::optional<std::string> folder;         // nullopt: the platform's default
+    std::optional<std::string> single_picture; // nullopt: the clock picks from the folder
+    std::optional<PictureKinds> kinds;         // AnyPicture with "-pictures"; nullopt: not given
+    std::string error;                         // a usage error: an option without its value
+    std::vector<std::string> others;           // every argument that is none of these, in order
+};
+
+enum class OptionSpelling {
+    Posix,   // "-name" or "--name", as given
+    Windows, // also "/name", letters in any case, as Windows users write switches
+};
+
+// Later options override earlier ones.
+PictureOptions ReadPictureOptions(const std::vector<std::string>& arguments,
+                                  OptionSpelling spelling = OptionSpelling::Posix);
 
 // The switches with which a screen-saver host starts the program.
 enum class SaverMode {

@@ -1,6 +1,8 @@
 // The display density a user gives on the command line, for desktops that tell none (or wrongly).
 #include "app/Main.h"
 
+#include "common/Density.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -10,7 +12,7 @@ namespace {
 
 std::string ScaleUsage(const std::string& option)
 {
-    return option + " takes a number from 0.5 to 4 (the display's density over 96 dpi), as in " + option +
+    return option + " takes " + ScaleRangeText() + " (the display's density over 96 dpi), as in " + option +
            " 2";
 }
 

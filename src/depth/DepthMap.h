@@ -1,5 +1,6 @@
-// Depth images: the DepthMap record, the picker that chooses an image file by the clock, and the
-// loader that turns a 24-bit BMP into gray levels.
+// Depth images: the DepthMap record, the picker that chooses an image file by the clock
+// (ImagePicker.cpp), the loader that turns a 24-bit BMP into gray levels (BmpLoader.cpp) and the
+// sample images (SampleImages.cpp).
 #pragma once
 
 #include "common/Random.h"
@@ -34,9 +35,20 @@ ClockReading ReadClock(std::string_view time_text);
 std::string NoImagesMessage(const std::string& image_folder);
 
 // Re-seeds the generator from the clock and returns the name (without folder) of the image for
-// this cycle. With no usable image in the folder it shows the no-images message and ends the
-// program (ProgramEnd with ExitNoImages).
-std::string PickImageFile(const std::string& image_folder, Services& services, Random& random);
+// this cycle among the files the kinds take. With no usable image in the folder it shows the
+// no-images message and ends the program (ProgramEnd with ExitNoImages). candidates, when given,
+// receives the names it chose from, in the folder's order.
+std::string PickImageFile(const std::string& image_folder, Services& services, Random& random,
+                          PictureKinds kinds = PictureKinds::DepthBitmaps,
+                          std::vector<std::string>* candidates = nullptr);
+// The picker's two steps: the seed from the clock's hour times second, and the index of the
+// candidate (of count) that a second chooses.
+void ReseedFromClock(Services& services, Random& random);
+int PickIndex(int seconds, int count);
+// The candidates that some second of the clock picks (at most 60 of them), from the one after
+// current onwards and round: the order in which later cycles are likely to want them.
+std::vector<std::string> PickableAfter(const std::vector<std::string>& candidates,
+                                       const std::string& current);
 
 // Reads a 24-bit BMP. Throws RunTimeError naming the file and the reason when it cannot be read
 // or used.

@@ -3,13 +3,13 @@
 // this header and nothing platform-specific; each back end under platform/ fills it in.
 #pragma once
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane {
 
@@ -18,29 +18,6 @@ namespace sorvane {
 // The window's width and height are in twips; the rain takes a screen pixel to be this many,
 // whatever the screen's real density.
 inline constexpr int TwipsPerPixel = 15;
-
-// The display densities the saver draws at, as scales of the standard 96 dpi: what the user may
-// ask for with -scale, and the bounds of what a desktop's own density is taken as.
-inline constexpr double SmallestScale = 0.5;
-inline constexpr double LargestScale = 4.0;
-
-// The density rule every back end draws by. The rain lays itself out on a logical screen of 96-dpi
-// pixels, the display's pixels divided by its scale, and every position it draws is multiplied by
-// the scale: a 2x screen shows the standard picture at twice the size, sharp.
-// A length in the display's pixels as logical pixels: to the nearest whole one, as a display that
-// scales a program's window does.
-inline int LogicalPixels(int physical, double scale)
-{
-    return scale == 1.0 ? physical : static_cast<int>(std::lround(physical / scale));
-}
-// A logical position on the display: to the nearest pixel, ties to even. The rain's positions run
-// far off screen for bright pixels of wide images; they stay ints.
-inline int PhysicalPixels(int logical, double scale)
-{
-    return scale == 1.0 ? logical
-                        : static_cast<int>(
-                              std::clamp(std::nearbyint(logical * scale), double{INT_MIN}, double{INT_MAX}));
-}
 
 // The caption of the program's message boxes and the name the system lists it under.
 inline constexpr const char* ProgramTitle = "Sorvane";
@@ -89,7 +66,73 @@ class Form1 {
     virtual void DoEvents() = 0;
 };
 
-// One open directory search for "*.bmp" in a folder, standing on one entry. Destroying it
+// Which files of an image folder count, and how they are read.
+enum class PictureKinds {
+    DepthBitmaps, // "*.bmp", the 24-bit BMPs the depth loader reads
+    AnyPicture,   // pictures the platform decodes, each converted to a depth image on load
+};
+
+// Whether a file name ends in an extension the kinds take, letter case aside: ".bmp" for
+// DepthBitmaps; ".bmp", ".png", ".jpg", ".jpeg", ".gif", ".tif" and ".tiff" for AnyPicture.
+inline bool IsImageName(std::string_view name, PictureKinds kinds)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string extension(name.substr(dot + 1));
+    for (char& ch : extension)
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    if (kinds == PictureKinds::DepthBitmaps)
+        return extension == "bmp";
+    for (const char* taken : {"bmp", "png", "jpg", "jpeg", "gif", "tif", "tiff"})
+        if (extension == taken)
+            return true;
+    return false;
+}
+
+// A decoded picture: 8-bit red, green, blue and alpha per pixel, top row first, turned upright by
+// its own orientation tag.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba; // width * height * 4 bytes
+};
+
+// The most pixels a picture may have to be decoded at all: 64 megapixels (8192 x 8192) keeps the
+// photos of today's cameras and phones (24, 48, 50 megapixels) and refuses what would take
+// gigabytes, such as 20,000 x 20,000. Checked from the picture's header, before any pixel.
+inline constexpr std::int64_t LargestPicturePixels = 8192LL * 8192LL;
+
+// The text of a run-time error about an image file, the same for every loader and decoder.
+inline std::string CannotLoadImage(std::string_view path, std::string_view reason)
+{
+    return "cannot load image " + std::string(path) + ": " + std::string(reason);
+}
+
+// The reason a decoder gives for a picture above LargestPicturePixels.
+inline std::string TooLargeReason(std::int64_t width, std::int64_t height)
+{
+    return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the 64 megapixels (8192 x 8192) that are decoded";
+}
+
+struct PictureRequest {
+    std::string path;
+    // The picture may come back reduced by a factor its codec decodes at directly (JPEG's 1/2, 1/4,
+    // 1/8), but never with its shorter side below this, nor below what it has.
+    int least_side = 1;
+    // Set to true when the result is no longer wanted: a long decode may then stop early and
+    // return an empty picture.
+    const std::atomic<bool>* abandoned = nullptr;
+};
+
+// Work the core runs beside the rain. Destroying the handle returns once the work has returned.
+class BackgroundWork {
+  public:
+    virtual ~BackgroundWork() = default;
+};
+
+// One open directory search for the images of a folder, standing on one entry. Destroying it
 // closes the search.
 class DirectorySearch {
   public:
@@ -110,9 +153,21 @@ class Services {
     // is a root.
     virtual std::string ExecutableFolder() = 0;
     virtual char PathSeparator() const = 0;
-    // Starts a search for entries whose names match "*.bmp" (letter case aside); nullptr
-    // when nothing matches or the folder cannot be searched.
-    virtual std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) = 0;
+    // Starts a search for entries whose names the kinds take (IsImageName; "*.bmp" for
+    // DepthBitmaps); nullptr when nothing matches or the folder cannot be searched.
+    virtual std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder, PictureKinds kinds) = 0;
+    // Reads a picture of any kind the platform decodes, upright. Refuses one of more than
+    // LargestPicturePixels before decoding any pixel. Throws RunTimeError with CannotLoadImage's
+    // text naming the file and the reason. Keeps no state: it may run in background work while
+    // the rain goes on.
+    virtual RgbaPicture DecodePicture(const PictureRequest& request) = 0;
+    // Runs work on a thread of its own; nullptr where there is none, and the core then does the
+    // work itself when it needs the result.
+    virtual std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work)
+    {
+        (void)work;
+        return nullptr;
+    }
     // The time of day as text, hours, minutes and seconds separated by ':'.
     virtual std::string TimeOfDayText() = 0;
     // A modal message with an OK button and no icon; returns when it is dismissed.

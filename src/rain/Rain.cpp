@@ -69,10 +69,39 @@ void StartRain(Rain& rain)
     std::fill(rain.DropRows.begin(), rain.DropRows.end(), Idle);
 }
 
+namespace {
+
+// A path's last part, after the platform's separator or a '/'.
+std::string NameOf(const std::string& path, char separator)
+{
+    const std::size_t last = path.find_last_of(std::string{separator, '/'});
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+} // namespace
+
 void BeginImageCycle(Rain& rain)
 {
-    std::string name = PickImageFile(rain.ImageFolder, rain.services, rain.random);
-    rain.map = LoadDepthMap(rain.ImageFolder + rain.services.PathSeparator() + name);
+    const bool pictures = rain.Kinds == PictureKinds::AnyPicture;
+    std::string name, path;
+    std::vector<std::string> candidates;
+    if (rain.SinglePicture.empty()) {
+        name = PickImageFile(rain.ImageFolder, rain.services, rain.random, rain.Kinds,
+                             pictures ? &candidates : nullptr);
+        path = rain.ImageFolder + rain.services.PathSeparator() + name;
+    } else {
+        // The generator still takes its seed from the clock at every cycle, as the picker gives it.
+        ReseedFromClock(rain.services, rain.random);
+        path = rain.SinglePicture;
+        name = NameOf(path, rain.services.PathSeparator());
+    }
+    rain.map = pictures ? rain.pictures.Load(path) : LoadDepthMap(path);
+    if (pictures && rain.SinglePicture.empty()) {
+        std::vector<std::string> ahead = PickableAfter(candidates, name);
+        for (std::string& later : ahead)
+            later = rain.ImageFolder + rain.services.PathSeparator() + later;
+        rain.pictures.PrepareAhead(ahead);
+    }
     if (rain.observer)
         rain.observer->ImageLoaded(name, rain.map);
 

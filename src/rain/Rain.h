@@ -5,6 +5,7 @@
 
 #include "common/Random.h"
 #include "depth/DepthMap.h"
+#include "depth/PictureCache.h"
 #include "platform/platform.h"
 #include "rain/FlashLimit.h"
 
@@ -56,6 +57,11 @@ struct Rain {
     Services& services;
     Random& random;
     std::string ImageFolder;
+    // When not empty, every image cycle takes this file and the clock picks none.
+    std::string SinglePicture;
+    // Which files count, and whether the BMP loader or the picture decoder reads them.
+    PictureKinds Kinds = PictureKinds::DepthBitmaps;
+    PictureCache pictures{services};
     RainObserver* observer = nullptr;
     // A headless run's length in frames; the screen saver's own run has none (0).
     long frame_limit = 0;

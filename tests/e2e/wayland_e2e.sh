@@ -3,7 +3,7 @@
 # end (software rendering, no input devices), the saver started with WAYLAND_DISPLAY only. It rains
 # over the whole output and its bar (grim screenshots) with no pointer over it, keys do nothing, a
 # click, SIGTERM and SIGINT end it with exit code 0, and so does the compositor's end (the
-# connection closing). With no images (or a bad one) the message is on its surface until a click or
+# connection closing). Its glyphs are kept between runs in the user's cache, as on X11. With no images (or a bad one) the message is on its surface until a click or
 # Return ends it with exit code 2 (or 1), and follows a new output size; a buffer that cannot be had
 # for a new size is a run-time error shown on the buffers it still has.
 # Usage: wayland_e2e.sh BUILD_DIR VIRTUAL_POINTER_PROGRAM
@@ -71,6 +71,33 @@ StartSaver samples
 Poll 20 ShotHas "$work/before.png" "" 1000 Green
 kill -INT $PID
 EndCheck "SIGINT" 0
+
+# Glyphs kept between runs in the user's cache ($HOME/.cache/sorvane/glyphs), as on X11: the first
+# run writes them when it ends; a later run reads them beside its first frames and takes them in, so
+# that the file it leaves holds at least what the first run's held. A later run that had not taken
+# them in would write back the few sizes of its own first frames alone. One image, so that both
+# runs draw the same sizes; the first rains for a while so that it renders many.
+kept=$work/.cache/sorvane/glyphs
+rm -rf "$work/.cache"
+glyph_dir=$(SaverFolder "$build" empty)
+cp "$build/SorvaneBMP/word.bmp" "$glyph_dir/SorvaneBMP/"
+chmod -R a+rX "$glyph_dir"
+StartAsUser "$glyph_dir/sorvane" >"$work/out" 2>"$work/err"
+Poll 20 ShotHas "$work/kept-1.png" "" 1000 Green
+sleep 3
+kill -TERM $PID
+EndCheck "SIGTERM (the first run keeping glyphs)" 0
+first_size=$(stat -c %s "$kept" 2>/dev/null || echo 0)
+Check "the first run keeps its glyphs in \$HOME/.cache/sorvane/glyphs ($first_size bytes)" [ "$first_size" -gt 100000 ]
+StartAsUser "$glyph_dir/sorvane" >"$work/out" 2>"$work/err"
+Check "a run with kept glyphs rains" Poll 20 ShotHas "$work/kept-2.png" "" 1000 Green
+Click 100 100
+EndCheck "a click (a run with kept glyphs)" 0
+second_size=$(stat -c %s "$kept" 2>/dev/null || echo 0)
+Check "a later run takes the kept glyphs in: the file it leaves holds all it found ($second_size bytes, $first_size before)" \
+    [ "$second_size" -ge "$first_size" ]
+Check "nothing is left beside the glyph file" [ "$(ls "$work/.cache/sorvane")" = glyphs ]
+Check "nothing on stderr with kept glyphs" [ ! -s "$work/err" ]
 
 # A DISPLAY where no X server answers (a session's stale variable): Wayland all the same, through
 # the saver's own layer surfaces, not a window that some other library opens on the compositor.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package, as a user meets it: CPack builds it, lintian finds no error in it, apt
-# installs it into this machine, sorvane-tool works from PATH, the real xscreensaver daemon
-# starts "sorvane" by its bare name and shows rain (also with a folder of the user's own images),
+# installs it into this machine, sorvane-tool works from PATH and reads every kind of picture, the
+# settings file offers the folder, the single picture and pictures of any kind, the real
+# xscreensaver daemon starts "sorvane" by its bare name and shows rain (also with a folder of the
+# user's own images, and of the user's photos with -pictures),
 # -images names missing or empty folders in the no-images message, mate-screensaver lists it
 # through its desktop entry and rains with it until deactivated, and removing the package leaves
 # none of its files behind.
@@ -57,6 +59,8 @@ done
 dpkg-deb -f "$deb" Depends >"$work/depends"
 Check "it depends on the font and the libraries it links ($(cat "$work/depends"))" \
     grep -q "fonts-dejavu-core.*libx11-6.*libxext6.*libxrandr2" "$work/depends"
+Check "it depends on gdk-pixbuf, whose package holds the loaders it takes pictures with" \
+    grep -q "libgdk-pixbuf-2.0-0 (>= 2.42)" "$work/depends"
 
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 Check "lintian reports no error and no warning ($(grep -c '^E:' "$work/lintian") errors, $(grep -c '^W:' "$work/lintian") warnings)" \
@@ -76,12 +80,23 @@ convert -size 96x64 radial-gradient:white-black "$work/photo.png"
 Check "sorvane-tool convert makes a depth image" sorvane-tool convert "$work/photo.png" "$work/photo.bmp"
 Check "the converted image reads back as 256 x 256" \
     sh -c "sorvane-tool dump '$work/photo.bmp' '$work/photo.pgm' | grep -q '^256 x 256'"
+# Every kind through the installed libraries and loaders; a JPEG stored turned, tagged EXIF 6.
+for kind in gif tif bmp jpg; do
+    "$build/tests/make_pictures" pattern "$work/kind.$kind" 120 80 $([ $kind = jpg ] && echo 6)
+    Check "sorvane-tool convert reads a .$kind picture" sorvane-tool convert "$work/kind.$kind" "$work/kind-$kind.bmp"
+done
 Check "xscreensaver's hack folder leads to the saver" \
     [ "$(readlink -f /usr/libexec/xscreensaver/sorvane)" = /usr/lib/sorvane/sorvane ]
 xml=/usr/share/xscreensaver/config/sorvane.xml
 Check "the installed sorvane.xml is well-formed XML" xmllint --noout "$xml"
 Check "sorvane.xml holds the image-folder chooser" \
     [ "$(xmllint --xpath 'string(/screensaver/file[@id="images"]/@arg)' "$xml")" = "-images %" ]
+Check "sorvane.xml holds the single-picture chooser" \
+    [ "$(xmllint --xpath 'string(/screensaver/file[@id="image"]/@arg)' "$xml")" = "-image %" ]
+Check "sorvane.xml holds the check box for pictures of any kind" \
+    [ "$(xmllint --xpath 'string(/screensaver/boolean[@id="pictures"]/@arg-set)' "$xml")" = "-pictures" ]
+Check "sorvane.xml's check box is off unless checked (no arg-unset)" \
+    [ "$(xmllint --xpath 'count(/screensaver/boolean[@id="pictures"]/@arg-unset)' "$xml")" = 0 ]
 Check "sorvane.xml offers the sizes automatic, 1, 1.5, 2 and 3" \
     [ "$(xmllint --xpath '/screensaver/select[@id="scale"]/option/@arg-set' "$xml" | tr -d '\n ')" = \
         'arg-set="-scale1"arg-set="-scale1.5"arg-set="-scale2"arg-set="-scale3"' ]
@@ -104,8 +119,9 @@ xhost +si:localuser:nobody >/dev/null
 XSS_CLEAN_ENV=1
 XscreensaverHome
 home=$XSS_HOME
-mkdir "$home/depth" "$home/mine" "$home/empty" "$home/broken"
+mkdir "$home/depth" "$home/mine" "$home/empty" "$home/broken" "$home/photos"
 sorvane-tool convert "$work/photo.png" "$home/depth/photo.bmp" >/dev/null
+cp "$work/photo.png" "$work/kind.jpg" "$home/photos/"
 cp "$home/depth/photo.bmp" "$home/mine/"
 printf 'BM not an image' >"$home/broken/bad.bmp"
 chown -R nobody:nogroup "$home"
@@ -178,7 +194,8 @@ SettingsDialogSavesFolder() {
     CLEANUP+=("kill $settings 2>/dev/null")
     # Both windows have this title; the settings one is mapped only once it is opened. With no
     # window manager, the button, the field and Save are found at their places in the dialogs'
-    # layout on this screen size.
+    # layout on this screen size (Save below the folder, the single picture, the check box, the
+    # size and the description).
     main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
     # A window that has just appeared may not take a click yet: click again until it answers.
     for _ in 1 2 3 4 5; do
@@ -190,7 +207,7 @@ SettingsDialogSavesFolder() {
         xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
         xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
         for _ in 1 2 3 4 5; do
-            xdotool mousemove --window "$dialog" 364 506 click 1
+            xdotool mousemove --window "$dialog" 362 622 click 1
             # The file wraps the long command over lines; compare it without the white space.
             for _ in $(seq 30); do
                 tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
@@ -215,6 +232,12 @@ sed -i 's/^fade:.*/fade: False/; s/^unfade:.*/unfade: False/' "$home/.xscreensav
 XscreensaverShowsRain own-folder
 Check "own-folder: the folder reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \
     grep -qF -- "-images $home/mine" "$work/own-folder.cmdline"
+
+# The check box's option as xscreensaver passes it: a folder of the user's photos, as they are.
+XscreensaverSettings "sorvane -root -pictures -images $home/photos"
+XscreensaverShowsRain photos
+Check "photos: -pictures reached the saver ($(cat "$work/photos.cmdline" 2>/dev/null))" \
+    grep -qF -- "-pictures -images $home/photos" "$work/photos.cmdline"
 
 # AnswerBox PID WHAT: checks that the saver's message box appears and presses OK until the saver
 # has ended; sets CODE to its exit code ("running" when it had to be killed).
@@ -263,6 +286,21 @@ for what in missing empty; do
     Check "$what folder: the message names $home/${given%/}" \
         grep -qF "No images found, please create folder $home/${given%/} and place at least one" "$work/err"
 done
+
+# One picture of the user's, by hand: rain; one that is no picture: a run-time error naming it.
+"${AS_USER[@]}" sorvane -pictures -image "~/photos/kind.jpg" >/dev/null 2>"$work/err" &
+pid=$!
+WaitRain "$work/single.png" 20
+Check "-pictures -image ~/photos/kind.jpg: green rain ($GREEN green pixels)" [ $? = 0 ]
+kill -TERM $pid
+WaitExit $pid 5
+[ "$CODE" = running ] && kill -KILL $pid
+printf 'no picture' >"$home/photos/junk.png"
+"${AS_USER[@]}" sorvane -pictures -image "$home/photos/junk.png" >/dev/null 2>"$work/err" &
+AnswerBox $! "-pictures -image of a file that is no picture"
+Check "-pictures -image of a file that is no picture: exit code 1 (got $CODE)" [ "$CODE" = 1 ]
+Check "-pictures -image of a file that is no picture: the error names it" \
+    grep -qF "cannot load image $home/photos/junk.png: it is not a PNG" "$work/err"
 
 "${AS_USER[@]}" sorvane -images >/dev/null 2>"$work/err"
 code=$?

@@ -1,15 +1,15 @@
 // sorvane-tool run as a separate process on files the tests make themselves: sample round trip,
-// picture conversion (size, levels, orientation, invert), refusals, and the headless render's
-// determinism and stamp trace checked against the stamp rules; the trace writer's closing.
+// dump's refusals, and the headless render's determinism and stamp trace checked against the stamp
+// rules, with pictures too; the trace writer's closing. Conversion is in convert_test.cpp.
 #include "depth/DepthMap.h"
+#include "tests/PictureFiles.h"
 #include "tests/TempFolder.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/TraceWriter.h"
 
 #include <gtest/gtest.h>
+// Only to read back what the tool wrote, with a reader of its own.
 #include <stb_image.h>
-#include <stb_image_write.h>
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,91 +18,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string ReadText(const fs::path& path)
-{
-    Bytes bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::string Quote(const std::string& word)
-{
-    std::string quoted = "'";
-    for (char ch : word)
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
-
-class ToolTest : public ::testing::Test {
-  protected:
-    Outcome Tool(const std::vector<std::string>& arguments)
-    {
-        std::string command = Quote(SORVANE_TOOL);
-        for (const auto& argument : arguments)
-            command.append(" ").append(Quote(argument));
-        command.append(" >").append(Quote((dir / "stdout").string()));
-        command.append(" 2>").append(Quote((dir / "stderr").string()));
-        int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = ReadText(dir / "stdout");
-        outcome.err = ReadText(dir / "stderr");
-        return outcome;
-    }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-    sorvane::testing::TempFolder folder{"sorvane-tool-test"};
-    const fs::path& dir = folder.Path();
-};
-
-struct Pgm {
-    int width = 0;
-    int height = 0;
-    Bytes levels;
-};
-
-Pgm ReadPgm(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    Pgm pgm;
-    in >> magic >> pgm.width >> pgm.height >> maximum;
-    in.get();
-    EXPECT_EQ(magic, "P5");
-    EXPECT_EQ(maximum, 255);
-    pgm.levels.resize(std::size_t(pgm.width) * pgm.height);
-    in.read(reinterpret_cast<char*>(pgm.levels.data()), std::streamsize(pgm.levels.size()));
-    EXPECT_EQ(in.gcount(), std::streamsize(pgm.levels.size()));
-    return pgm;
-}
+using namespace sorvane::tool_testing;
 
 TEST_F(ToolTest, MakeWritesTheSamplesAndDumpReadsThemInRainOrder)
 {
@@ -125,147 +48,6 @@ TEST_F(ToolTest, MakeWritesTheSamplesAndDumpReadsThemInRainOrder)
                 ASSERT_EQ(pgm.levels[r * 256 + c], (bgr[0] + bgr[1] + bgr[2]) / 3) << r << "," << c;
             }
         }
-    }
-}
-
-// A 48 x 32 picture whose centred square is columns 8..39. Everything outside it is white, so a
-// wrong crop shows; inside, the colour changes with x and y in a way no mirror or turn preserves.
-// One column is fully transparent and one half transparent.
-constexpr int PictureWidth = 48, PictureHeight = 32, CropLeft = 8;
-
-void PicturePixel(int x, int y, std::uint8_t* rgba)
-{
-    bool inside = x >= CropLeft && x < CropLeft + PictureHeight;
-    rgba[0] = inside ? std::uint8_t(x * 5) : 255;
-    rgba[1] = inside ? std::uint8_t(y * 7) : 255;
-    rgba[2] = inside ? std::uint8_t(x * y) : 255;
-    rgba[3] = x == 10 ? 0 : x == 11 ? 128 : 255;
-}
-
-double PictureGray(int x, int y)
-{
-    std::uint8_t p[4];
-    PicturePixel(x, y, p);
-    return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) * p[3] / 255.0;
-}
-
-void WritePicture(const fs::path& path)
-{
-    Bytes rgba(PictureWidth * PictureHeight * 4);
-    for (int y = 0; y < PictureHeight; ++y)
-        for (int x = 0; x < PictureWidth; ++x)
-            PicturePixel(x, y, &rgba[(y * PictureWidth + x) * 4]);
-    ASSERT_NE(stbi_write_png(path.c_str(), PictureWidth, PictureHeight, 4, rgba.data(), PictureWidth * 4), 0);
-}
-
-struct ConvertCase {
-    const char* name;
-    int size;
-    bool invert;
-    // The saver's level at (r, c), and how far off it may be.
-    std::function<double(int r, int c)> expected;
-    double tolerance;
-};
-
-TEST_F(ToolTest, ConvertCropsResamplesAndMirrorsSoTheSaverShowsThePictureUpright)
-{
-    WritePicture(dir / "picture.png");
-    auto same = [](int r, int c) { return PictureGray(CropLeft + c, r); };
-    const ConvertCase cases[] = {
-        {"same size", 32, false, same, 0.5},
-        {"inverted", 32, true, [&](int r, int c) { return 255.0 - same(r, c); }, 0.5},
-        {"halved: 2 x 2 averages", 16, false,
-         [&](int r, int c) {
-             return (same(2 * r, 2 * c) + same(2 * r, 2 * c + 1) + same(2 * r + 1, 2 * c) +
-                     same(2 * r + 1, 2 * c + 1)) /
-                    4;
-         },
-         0.5},
-        {"doubled: pixel centres between source centres", 64, false,
-         [&](int r, int c) {
-             auto at = [](int i) { return std::clamp((i + 0.5) / 2 - 0.5, 0.0, 31.0); };
-             double u = at(c), v = at(r);
-             int c0 = int(u), r0 = int(v), c1 = std::min(c0 + 1, 31), r1 = std::min(r0 + 1, 31);
-             double fu = u - c0, fv = v - r0;
-             return (same(r0, c0) * (1 - fu) + same(r0, c1) * fu) * (1 - fv) +
-                    (same(r1, c0) * (1 - fu) + same(r1, c1) * fu) * fv;
-         },
-         1.0},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        std::vector<std::string> arguments = {"convert", Path("picture.png"), Path("depth.bmp"), "--size",
-                                              std::to_string(test.size)};
-        if (test.invert)
-            arguments.push_back("--invert");
-        Outcome convert = Tool(arguments);
-        ASSERT_EQ(convert.exit_code, 0) << convert.err;
-        EXPECT_EQ(convert.err, "");
-
-        const int n = test.size;
-        EXPECT_EQ(fs::file_size(dir / "depth.bmp"), std::uintmax_t(54 + n * n * 3));
-        sorvane::DepthMap map = sorvane::LoadDepthMap(Path("depth.bmp"));
-        ASSERT_EQ(map.Width, n);
-        ASSERT_EQ(map.Height, n);
-        ASSERT_EQ(map.Pixels.size(), std::size_t(n * n));
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c)
-                ASSERT_NEAR(map.Pixels[r * n + c], test.expected(r, c), test.tolerance) << r << "," << c;
-    }
-
-    // In an ordinary viewer the stored picture is the mirror image.
-    int width = 0, height = 0, channels = 0;
-    Tool({"convert", Path("picture.png"), Path("depth.bmp"), "--size", "32"});
-    stbi_uc* stored = stbi_load(Path("depth.bmp").c_str(), &width, &height, &channels, 1);
-    ASSERT_NE(stored, nullptr);
-    EXPECT_NEAR(stored[5 * 32 + 0], same(5, 31), 1.0);
-    EXPECT_NEAR(stored[5 * 32 + 31], same(5, 0), 1.0);
-    stbi_image_free(stored);
-}
-
-TEST_F(ToolTest, ConvertReadsPgm)
-{
-    // 8 x 4: the centred square is columns 2..5; the columns outside it are bright.
-    std::string header = "P5\n8 4\n255\n";
-    Bytes pgm(header.begin(), header.end());
-    auto level = [](int x, int y) { return std::uint8_t(x < 2 || x > 5 ? 250 : 10 * y + x); };
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            pgm.push_back(level(x, y));
-    WriteBytes(dir / "in.pgm", pgm);
-    ASSERT_EQ(Tool({"convert", Path("in.pgm"), Path("out.bmp"), "--size", "4"}).exit_code, 0);
-    sorvane::DepthMap map = sorvane::LoadDepthMap(Path("out.bmp"));
-    ASSERT_EQ(map.Width, 4);
-    ASSERT_EQ(map.Height, 4);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(map.Pixels[r * 4 + c], level(2 + c, r)) << r << "," << c;
-}
-
-TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
-{
-    WritePicture(dir / "picture.png");
-    WriteBytes(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
-    const struct {
-        std::vector<std::string> arguments;
-        const char* message;
-    } cases[] = {
-        {{Path("picture.png"), Path("o.bmp"), "--size", "0"}, "--size must be a whole number from 1 to 4096"},
-        {{Path("picture.png"), Path("o.bmp"), "--size", "4097"},
-         "--size must be a whole number from 1 to 4096"},
-        {{Path("picture.png"), Path("o.bmp"), "--size", "12a"}, "--size must be a whole number"},
-        {{Path("picture.png"), Path("o.bmp"), "--sharpen"}, "unknown option --sharpen"},
-        {{Path("picture.png")}, "missing arguments"},
-        {{Path("missing.png"), Path("o.bmp")}, "no such file"},
-        {{Path("text.png"), Path("o.bmp")}, "as a PNG, JPEG, BMP or PGM picture"},
-        {{Path("picture.png"), Path("no/such/folder/o.bmp")}, "cannot write"},
-    };
-    for (const auto& test : cases) {
-        std::vector<std::string> arguments = {"convert"};
-        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
-        Outcome outcome = Tool(arguments);
-        EXPECT_EQ(outcome.exit_code, 1) << test.message;
-        EXPECT_NE(outcome.err.find(test.message), std::string::npos) << outcome.err;
     }
 }
 
@@ -560,6 +342,67 @@ TEST_F(ToolTest, RenderRefusesBadArgumentsImagesAndFolders)
         EXPECT_EQ(outcome.exit_code, 1) << test.message;
         EXPECT_NE(outcome.err.find(test.message), std::string::npos) << outcome.err;
     }
+}
+
+// The render takes the saver's picture options: one single picture, or a folder of pictures of any
+// kind, each converted as convert does; the same arguments give the same PNG and trace, though
+// the maps are made in the background.
+TEST_F(ToolTest, RenderTakesASinglePictureOrAFolderOfPictures)
+{
+    namespace files = sorvane::testing;
+    fs::create_directory(dir / "photos");
+    WriteBytes(dir / "photos" / "a.png", files::EncodePicture(files::PatternPicture(300, 200), "png"));
+    WriteBytes(dir / "photos" / "b.JPG", files::EncodePicture(files::PatternPicture(64, 64), "jpeg"));
+    WriteBytes(dir / "photos" / "c.gif", files::EncodeGif({files::PatternPicture(40, 60)}));
+    WriteBytes(dir / "photos" / "notes.txt", {'x'});
+    auto render = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> words = {
+            "render",           "--size",   "160x120", "--frames",          "3000",
+            "--clock",          "12:00:27", "--out",   Path(name + ".png"), "--trace",
+            Path(name + ".txt")};
+        words.insert(words.end(), options.begin(), options.end());
+        return Tool(words);
+    };
+    auto images = [&](const std::string& name) {
+        std::vector<std::string> loaded;
+        for (const auto& line : SplitLines(ReadText(dir / (name + ".txt"))))
+            if (line[0] == "image")
+                loaded.push_back(line[1] + " " + line[2] + " " + line[3]);
+        return loaded;
+    };
+
+    Outcome single = render("single", {"--pictures", "--image", Path("photos/a.png")});
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+    const auto single_images = images("single");
+    ASSERT_GT(single_images.size(), 1u);
+    for (const auto& image : single_images)
+        EXPECT_EQ(image, "a.png 256 256");
+
+    Outcome photos = render("folder", {"--pictures", "--images", Path("photos")});
+    ASSERT_EQ(photos.exit_code, 0) << photos.err;
+    ASSERT_EQ(render("again", {"--images", Path("photos"), "--pictures"}).exit_code, 0);
+    EXPECT_EQ(ReadBytes(dir / "folder.png"), ReadBytes(dir / "again.png"));
+    EXPECT_EQ(ReadText(dir / "folder.txt"), ReadText(dir / "again.txt"));
+    const auto folder_images = images("folder");
+    EXPECT_GT(std::set<std::string>(folder_images.begin(), folder_images.end()).size(), 1u);
+    for (const auto& image : folder_images)
+        EXPECT_TRUE(image == "a.png 256 256" || image == "b.JPG 256 256" || image == "c.gif 256 256")
+            << image;
+
+    // Without --pictures only *.bmp counts: there is none.
+    Outcome bitmaps = render("bitmaps", {"--images", Path("photos")});
+    EXPECT_EQ(bitmaps.exit_code, 1);
+    EXPECT_NE(bitmaps.err.find("No images found, please create folder " + Path("photos")), std::string::npos)
+        << bitmaps.err;
+    Outcome missing = render("missing", {"--pictures", "--image", Path("photos/gone.png")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(
+        missing.err.find("cannot load image " + Path("photos/gone.png") + ": the file cannot be opened"),
+        std::string::npos)
+        << missing.err;
+    Outcome neither = render("neither", {"--pictures"});
+    EXPECT_EQ(neither.exit_code, 1);
+    EXPECT_NE(neither.err.find("--images DIR or --image FILE is required"), std::string::npos) << neither.err;
 }
 
 TEST(TraceWriter, FinishClosesOnceAndLaterCallsDoNothing)

@@ -77,8 +77,10 @@ void CheckSearch()
 {
     sorvane::Win32Services services;
     std::string folder = MakeTempFolder();
-    Check(services.SearchImages(folder) == nullptr, "an empty folder gives no search");
-    Check(services.SearchImages(folder + "\\missing") == nullptr, "a missing folder gives no search");
+    Check(services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "an empty folder gives no search");
+    Check(services.SearchImages(folder + "\\missing", sorvane::PictureKinds::DepthBitmaps) == nullptr,
+          "a missing folder gives no search");
 
     for (const char* name : {"b.bmp", "A.BMP", "notes.txt"}) {
         HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -88,7 +90,7 @@ void CheckSearch()
     CreateDirectoryA((folder + "\\dir.bmp").c_str(), nullptr);
 
     std::vector<std::pair<std::string, bool>> seen;
-    auto search = services.SearchImages(folder);
+    auto search = services.SearchImages(folder, sorvane::PictureKinds::DepthBitmaps);
     Check(search != nullptr, "a folder with images gives a search");
     if (search) {
         do {
@@ -109,7 +111,7 @@ void CheckSearch()
     Check(RemoveDirectoryA(folder.c_str()) != FALSE, "the folder can be removed after the search");
 }
 
-void CheckClockAndFonts()
+void CheckClock()
 {
     const std::pair<std::string, std::string> clocks[] = {
         {sorvane::ClockText(9, 5, 7), "9:05:07"},
@@ -118,18 +120,6 @@ void CheckClockAndFonts()
     };
     for (const auto& [text, expected] : clocks)
         Check(text == expected, "clock text " + expected + " came out " + text);
-
-    struct FontCase {
-        float points;
-        int dpi;
-        int height;
-    };
-    const FontCase fonts[] = {{6.75f, 96, -9},   {4.015625f, 96, -5}, {8.0f, 96, -11},
-                              {6.75f, 120, -11}, {6.75f, 144, -14},   {6.75f, 192, -18},
-                              {8.0f, 192, -21},  {6.0f, 144, -12},    {8.0f, 48, -5}};
-    for (const auto& font : fonts)
-        Check(sorvane::FontHeightForPoints(font.points, font.dpi) == font.height,
-              "font height for " + std::to_string(font.points) + " points at " + std::to_string(font.dpi));
 }
 
 void CheckCommandLine()
@@ -176,29 +166,6 @@ void CheckCommandLine()
           "a preview with the scale before its switch");
 }
 
-void CheckDensityRounding()
-{
-    struct Case {
-        int value;
-        double scale;
-        int logical;  // LogicalPixels(value, scale)
-        int physical; // PhysicalPixels(value, scale)
-    };
-    const Case cases[] = {
-        {1920, 1.0, 1920, 1920}, {1920, 2.0, 960, 3840}, {1080, 1.5, 720, 1620}, {1441, 1.5, 961, 2162},
-        {3, 2.0, 2, 6},          {5, 1.5, 3, 8},         {7, 1.5, 5, 10},        {-3, 1.5, -2, -4},
-        {-20, 2.0, -10, -40},    {1000, 0.5, 2000, 500}, {1001, 0.5, 2002, 500},
-    };
-    for (const Case& item : cases) {
-        const std::string what = std::to_string(item.value) + " at scale " + std::to_string(item.scale);
-        Check(sorvane::LogicalPixels(item.value, item.scale) == item.logical,
-              "logical pixels of " + what);
-        Check(sorvane::PhysicalPixels(item.value, item.scale) == item.physical,
-              "physical pixels of " + what);
-    }
-    Check(sorvane::PhysicalPixels(1 << 30, 4.0) == INT_MAX, "far positions stay ints");
-}
-
 // The desktop's dpi reaches the windows: the primary monitor's for the full screen, the host's
 // monitor's for a preview.
 void CheckDesktopScale(HINSTANCE instance)
@@ -206,23 +173,27 @@ void CheckDesktopScale(HINSTANCE instance)
     HDC screen = GetDC(nullptr);
     const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    std::printf("desktop: %d dpi (LOGPIXELSY), monitor scale %g\n", system_dpi, sorvane::MonitorScale(0));
-    Check(sorvane::MonitorScale(0) == desktop_scale,
-          "the primary monitor's scale is the desktop's: " + std::to_string(sorvane::MonitorScale(0)));
+    std::printf("desktop: %d dpi (LOGPIXELSY), monitor scale %g\n", system_dpi,
+                sorvane::MonitorDensity(0).Scale());
+    Check(sorvane::MonitorDensity(0).Scale() == desktop_scale,
+          "the primary monitor's scale is the desktop's: " +
+              std::to_string(sorvane::MonitorDensity(0).Scale()));
     {
         sorvane::Win32Form form;
-        Check(form.Scale() == desktop_scale, "the full screen takes the primary monitor's scale");
+        Check(form.DisplayDensity().Scale() == desktop_scale,
+              "the full screen takes the primary monitor's scale");
     }
     {
         sorvane::Win32Form form;
-        form.SetScale(1.25);
-        Check(form.Scale() == 1.25, "a scale given wins over the monitor's");
+        form.SetDensity(sorvane::Density(1.25));
+        Check(form.DisplayDensity().Scale() == 1.25, "a scale given wins over the monitor's");
     }
     HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
                                   nullptr, instance, nullptr);
     {
         sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(parent));
-        Check(form.Scale() == desktop_scale, "a preview takes the scale of its host's monitor");
+        Check(form.DisplayDensity().Scale() == desktop_scale,
+              "a preview takes the scale of its host's monitor");
     }
     DestroyWindow(parent);
 }
@@ -255,30 +226,29 @@ void CheckScaledDrawing()
     for (double scale : {1.0, 1.5, 2.0}) {
         const std::string at = " at scale " + std::to_string(scale);
         sorvane::Win32Form form;
-        form.SetScale(scale);
+        form.SetDensity(sorvane::Density(scale));
         form.Show();
         form.Maximize();
         form.DoEvents();
         HWND window = WindowOf(form);
         RECT area{};
         GetClientRect(window, &area);
-        Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(area.right, scale)) * Twips &&
-                  form.Height() ==
-                      static_cast<float>(sorvane::LogicalPixels(area.bottom, scale)) * Twips,
+        Check(form.Width() == static_cast<float>(sorvane::Density(scale).Logical(area.right)) * Twips &&
+                  form.Height() == static_cast<float>(sorvane::Density(scale).Logical(area.bottom)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
         form.SetFontSize(8.0f);
         LOGFONTA font{};
         GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
-        Check(font.lfHeight == sorvane::FontHeightForPoints(8.0f, 96 * scale),
+        Check(font.lfHeight == sorvane::FontHeightForPoints(8.0f, sorvane::Density(scale)),
               "8 points are drawn at 96 x scale dpi" + at + ": " + std::to_string(font.lfHeight));
         form.SetForeColor(green);
         form.TextOutA(11, 7, "|");
         const LitBox box = FindColour(dc, 80, 80, green);
         ReleaseDC(window, dc);
-        const int x = sorvane::PhysicalPixels(11, scale);
-        const int y = sorvane::PhysicalPixels(7, scale);
+        const int x = sorvane::Density(scale).Physical(11);
+        const int y = sorvane::Density(scale).Physical(7);
         // The bar starts a pixel or two into its cell; it never starts before it.
         Check(box.left >= x && box.left <= x + 3 && box.top >= y && box.top <= y + 4,
               "the glyph lands at the place times the scale" + at + ": " + std::to_string(box.left) + "," +
@@ -320,13 +290,13 @@ void CheckFullScreenForm()
     HWND window = WindowOf(form);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    const double scale = form.Scale();
+    const double scale = form.DisplayDensity().Scale();
     Check(form.Width() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CXVIRTUALSCREEN), scale)) *
+              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CXVIRTUALSCREEN))) *
                   Twips,
           "width covers the virtual screen");
     Check(form.Height() ==
-              static_cast<float>(sorvane::LogicalPixels(GetSystemMetrics(SM_CYVIRTUALSCREEN), scale)) *
+              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CYVIRTUALSCREEN))) *
                   Twips,
           "height covers the virtual screen");
     LONG style = GetWindowLongA(window, GWL_STYLE);
@@ -396,8 +366,8 @@ void CheckPreviewForm(HINSTANCE instance)
     form.Maximize();
     Check(GetParent(WindowOf(form)) == parent && (GetWindowLongA(WindowOf(form), GWL_STYLE) & WS_CHILD),
           "the preview is a child of the host");
-    Check(form.Width() == static_cast<float>(sorvane::LogicalPixels(200, form.Scale())) * Twips &&
-              form.Height() == static_cast<float>(sorvane::LogicalPixels(150, form.Scale())) * Twips,
+    Check(form.Width() == static_cast<float>(form.DisplayDensity().Logical(200)) * Twips &&
+              form.Height() == static_cast<float>(form.DisplayDensity().Logical(150)) * Twips,
           "the preview fills the host");
     HDC dc = GetDC(WindowOf(form));
     const COLORREF green = sorvane::Rgb(0, 255, 0);
@@ -458,7 +428,7 @@ PreviewLook LookAtPreviewMessage(HINSTANCE instance, const char* text, int width
     HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, width, height, nullptr,
                                 nullptr, instance, nullptr);
     sorvane::Win32Form form(reinterpret_cast<std::uintptr_t>(host));
-    form.SetScale(scale);
+    form.SetDensity(sorvane::Density(scale));
     form.Show();
     look = {};
     look.preview = WindowOf(form);
@@ -581,9 +551,8 @@ int main(int argc, char** argv)
     HINSTANCE instance = GetModuleHandleA(nullptr);
     CheckPaths();
     CheckSearch();
-    CheckClockAndFonts();
+    CheckClock();
     CheckCommandLine();
-    CheckDensityRounding();
     CheckDesktopScale(instance);
     CheckScaledDrawing();
     CheckFullScreenForm();

@@ -5,10 +5,13 @@
 // background modes 1 (transparent) and 2 (opaque), and TextOut of Windows-1252 bytes at the
 // character cell's top-left corner. Like a raster font, a glyph draws nothing outside its cell
 // (its advance across, ascent plus descent down), so an opaque cell over it wipes all of it. It
-// keeps a record of what changed so that a window can show only that. Dependencies: FreeType,
+// keeps a record of what changed so that a window can show only that (ChangeRecord.h), and draws
+// its glyphs from a cache that canvases may share (GlyphCache.h). Dependencies: FreeType,
 // fontconfig (font lookup only).
 #pragma once
 
+#include "common/Density.h"
+#include "common/Rect.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -19,14 +22,7 @@
 
 namespace sorvane {
 
-struct GlyphFileContent;
-
-struct DirtyRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+class GlyphCache;
 
 // Finds a small sans-serif font file that covers Windows-1252 through fontconfig. Throws
 // std::runtime_error with a clear message when there is none.
@@ -39,6 +35,8 @@ class Canvas {
   public:
     // Loads the font file with FreeType; throws std::runtime_error when it cannot.
     explicit Canvas(const std::string& font_file);
+    // Draws with glyphs shared with other canvases (the screens of a wall).
+    explicit Canvas(std::shared_ptr<GlyphCache> glyphs);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -54,11 +52,10 @@ class Canvas {
     int PitchBytes() const;
     std::uint32_t PixelAt(int x, int y) const;
 
-    // The display's density over 96 dpi: points are drawn at 96 x scale dpi, so that a glyph on a
-    // 2x screen has twice the pixels of the same glyph on a standard one. Positions stay in the
-    // canvas's own pixels. Values that are not finite or not above 0 count as 1.
-    void SetScale(double scale);
-    double Scale() const;
+    // The display's density: points are drawn at its dpi, so that a glyph on a 2x screen has twice
+    // the pixels of the same glyph on a standard one. Positions stay in the canvas's own pixels.
+    void SetDensity(Density density);
+    Density DisplayDensity() const;
 
     void SetTextColour(Colour colour);
     void SetFontSize(float points);
@@ -67,24 +64,23 @@ class Canvas {
     Colour Background() const;
     bool SetBkMode(int mode);
     int BkMode() const;
-    bool TextOut(int x, int y, std::string_view text);
+    // Returns the area it changed, clipped to the canvas: the cell in opaque mode, the glyphs' boxes
+    // in transparent mode; what a window must show. Empty where nothing changed.
+    Rect TextOut(int x, int y, std::string_view text);
+    // A rectangle filled with a colour, as a brush fills it, and a frame of a thickness inside a
+    // rectangle's edges: what a box of the program's own is drawn with. Clipped to the canvas.
+    void FillRect(const Rect& area, Colour colour);
+    void FrameRect(const Rect& area, int thickness, Colour colour);
     // The size in pixels of the cells TextOut would fill with the text at the current font size,
     // so that a back end can lay out a message of its own.
     int TextWidth(std::string_view text);
     int LineHeight() const;
 
-    // Rendered glyphs kept from one run to the next. LoadGlyphs adds the glyphs of a file that
-    // SaveGlyphs wrote for the same font file and FreeType; it returns false and adds nothing
-    // where the file is missing, made from something else or damaged. SaveGlyphs writes every
-    // glyph rendered so far, when there are any that the file read lacks, creating the file's
-    // folder; it returns whether it wrote. A text drawn looks the same either way.
-    // TakeGlyphs is LoadGlyphs for a file read beforehand (ReadGlyphFile in GlyphFile.h).
-    bool LoadGlyphs(const std::string& file);
-    bool TakeGlyphs(GlyphFileContent&& content);
-    bool SaveGlyphs(const std::string& file);
+    // The glyphs it draws with, which may be kept from one run to the next (GlyphCache.h).
+    GlyphCache& Glyphs();
 
     // Areas changed since the last call, clipped to the canvas and coalesced.
-    std::vector<DirtyRect> TakeDirty();
+    std::vector<Rect> TakeDirty();
     void MarkAllDirty();
 
   private:

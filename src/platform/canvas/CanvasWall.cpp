@@ -1,6 +1,6 @@
+// The wall of canvases: each drawing call passed on to every canvas, moved to its place and
+// scaled by its density.
 #include "platform/canvas/CanvasWall.h"
-
-#include "platform/canvas/CanvasForm.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,16 +19,16 @@ int Relative(int position, int origin)
 
 } // namespace
 
-CanvasWallForm::CanvasWallForm(std::string font_file) : font_file_(std::move(font_file))
+// The font is loaded now rather than with the first screen; a canvas gives the starting size.
+CanvasWallForm::CanvasWallForm(const std::string& font_file)
+    : glyphs_(std::make_shared<GlyphCache>(font_file)), keeper_(*glyphs_),
+      font_points_(Canvas(glyphs_).FontSize())
 {
-    // The font is checked now rather than with the first screen, and gives the starting size.
-    Canvas probe(font_file_);
-    font_points_ = probe.FontSize();
 }
 
 Canvas& CanvasWallForm::AddCanvas()
 {
-    auto canvas = std::make_unique<Canvas>(font_file_);
+    auto canvas = std::make_unique<Canvas>(glyphs_);
     canvas->SetTextColour(text_colour_);
     canvas->SetFontSize(font_points_);
     canvas->SetBackground(background_);
@@ -97,9 +97,9 @@ bool CanvasWallForm::TextOutA(int x, int y, std::string_view text)
 {
     for (Panel& panel : panels_) {
         Canvas& canvas = *panel.canvas;
-        const double scale = canvas.Scale();
-        const int left = PhysicalPixels(Relative(x, panel.x), scale);
-        const int top = PhysicalPixels(Relative(y, panel.y), scale);
+        const Density density = canvas.DisplayDensity();
+        const int left = density.Physical(Relative(x, panel.x));
+        const int top = density.Physical(Relative(y, panel.y));
         // Text starting right of or below a canvas cannot touch it; the canvas clips the rest.
         if (left >= canvas.Width() || top >= canvas.Height())
             continue;

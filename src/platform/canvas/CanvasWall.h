@@ -3,9 +3,11 @@
 // part of it, moved to that canvas's place and drawn at that canvas's own scale. Each screen thus
 // gets its part drawn for its own density, sharp on a 1x and a 2x screen side by side. Parts of
 // the area that no canvas shows (the gaps between screens of different sizes) cost nothing.
+// The canvases share one glyph cache, kept from one run to the next as a single canvas's is.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/GlyphKeeper.h"
 #include "platform/platform.h"
 
 #include <memory>
@@ -17,7 +19,7 @@ namespace sorvane {
 
 class CanvasWallForm : public Form1 {
   public:
-    explicit CanvasWallForm(std::string font_file);
+    explicit CanvasWallForm(const std::string& font_file);
 
     // A new canvas, empty until its owner sizes it, with the device context's state in force (text
     // colour, font size, background, background mode). Its owner sets its scale and size; it stays
@@ -30,6 +32,10 @@ class CanvasWallForm : public Form1 {
     void SetArea(int width, int height);
     std::size_t CanvasCount() const { return panels_.size(); }
 
+    // Glyphs rendered in earlier runs are kept in the file (GlyphKeeper.h). An empty name keeps
+    // nothing.
+    void KeepGlyphs(std::string file) { keeper_.Keep(std::move(file)); }
+
     float Width() const override;
     float Height() const override;
     void SetForeColor(Colour colour) override;
@@ -38,6 +44,10 @@ class CanvasWallForm : public Form1 {
     bool SetBkMode(int mode) override;
     bool TextOutA(int x, int y, std::string_view text) override;
 
+  protected:
+    // For back ends, after each frame is shown (see GlyphKeeper.h).
+    void TakeKeptGlyphs() { keeper_.AfterFrame(); }
+
   private:
     struct Panel {
         std::unique_ptr<Canvas> canvas;
@@ -45,7 +55,8 @@ class CanvasWallForm : public Form1 {
         int y = 0;
     };
 
-    std::string font_file_;
+    std::shared_ptr<GlyphCache> glyphs_;
+    GlyphKeeper keeper_;
     std::vector<Panel> panels_;
     int area_width_ = 0;
     int area_height_ = 0;

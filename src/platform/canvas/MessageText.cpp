@@ -151,15 +151,15 @@ MessageLines LayOutMessage(Canvas& canvas, std::string_view utf8_text, int width
     return laid_out;
 }
 
-void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const DirtyRect& area)
+void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect& area)
 {
-    const double scale = canvas.Scale();
+    const Density density = canvas.DisplayDensity();
     canvas.SetBkMode(Transparent);
     canvas.SetTextColour(MessageColour);
-    canvas.SetFontSize(area.width / scale >= SmallScreenWidth ? LargeMessagePoints : SmallMessagePoints);
+    canvas.SetFontSize(density.Logical(area.width) >= SmallScreenWidth ? LargeMessagePoints
+                                                                       : SmallMessagePoints);
     const int margin = std::max(LeastMargin, area.width / MarginFraction);
-    const int measure = std::max(
-        1, std::min(area.width - 2 * margin, static_cast<int>(std::lround(LongestMessageLine * scale))));
+    const int measure = std::max(1, std::min(area.width - 2 * margin, density.Physical(LongestMessageLine)));
 
     MessageLines laid_out = LayOutMessage(canvas, message.text, measure);
     std::vector<std::string> lines;
@@ -184,7 +184,7 @@ void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Dirty
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message)
 {
     canvas.SetBackground(Rgb(0, 0, 0));
-    DrawScreenMessage(canvas, message, DirtyRect{0, 0, canvas.Width(), canvas.Height()});
+    DrawScreenMessage(canvas, message, Rect{0, 0, canvas.Width(), canvas.Height()});
 }
 
 } // namespace sorvane

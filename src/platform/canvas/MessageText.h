@@ -47,7 +47,7 @@ struct ScreenMessage {
 // the area holds: nothing behind the text is painted. Its size follows the area's size in logical
 // pixels, so that a message reads alike on a 2x screen and on a standard one, and fits a small
 // preview window.
-void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const DirtyRect& area);
+void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect& area);
 // Paints the whole canvas black, then draws the message over all of it.
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message);
 

@@ -24,7 +24,7 @@ namespace {
 using sorvane::PosixServices;
 
 struct Options {
-    std::string image_folder;
+    sorvane::PictureSettings pictures;
     std::optional<double> scale;
     std::uintptr_t host_window = 0; // 0: a window of our own
     bool root = false;              // -root with no window named: the root window of the display
@@ -64,9 +64,9 @@ int RunIn(sorvane::Form1& form, PosixServices& services, const Options& options)
 {
     if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
         sorvane::FrameLog measured(form, log);
-        return sorvane::RunProgram(measured, services, options.image_folder);
+        return sorvane::RunProgram(measured, services, options.pictures);
     }
-    return sorvane::RunProgram(form, services, options.image_folder);
+    return sorvane::RunProgram(form, services, options.pictures);
 }
 
 // Each display runs the program in its window, with the services' messages shown there too.
@@ -86,6 +86,7 @@ int RunOnWayland(wl_display* display, PosixServices& services, const std::string
                  const Options& options)
 {
     sorvane::WaylandForm form(font_file, display, options.scale);
+    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
     sorvane::MessageSinkScope messages(
         services,
         [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
@@ -97,14 +98,16 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, Po
                                    std::string& error)
 {
     Options options;
-    sorvane::ImageFolderRequest images = sorvane::ReadImageFolderRequest(arguments);
+    sorvane::PictureOptions images = sorvane::ReadPictureRequest(arguments);
     sorvane::ScaleRequest scale = sorvane::ReadScaleRequest(arguments);
     sorvane::HostWindowRequest host =
         sorvane::ReadHostWindowRequest(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     error = !images.error.empty() ? images.error : !scale.error.empty() ? scale.error : host.error;
     if (!error.empty())
         return std::nullopt;
-    options.image_folder = images.folder.value_or(sorvane::InitImageFolder(services));
+    options.pictures.folder = images.folder.value_or(sorvane::InitImageFolder(services));
+    options.pictures.single_picture = images.single_picture.value_or("");
+    options.pictures.kinds = images.kinds.value_or(sorvane::PictureKinds::DepthBitmaps);
     options.scale = scale.scale;
     options.host_window = host.window_id.value_or(0);
     options.root = host.root;

@@ -1,26 +1,23 @@
-// The image folder a user names on the Linux saver's command line: "-images DIR", or "--images DIR"
-// as xscreensaver may pass it. Other arguments are left to the window choice.
+// The picture options a user gives the Linux saver: "-images DIR", "-image FILE" and "-pictures",
+// each also with "--" as xscreensaver may pass them, read as on every platform and with their
+// paths made absolute. Other arguments are left to the window choice.
 #pragma once
 
-#include <optional>
+#include "app/Main.h"
+
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
-struct ImageFolderRequest {
-    std::optional<std::string> folder; // the folder to use; nullopt: the one beside the executable
-    std::string error;                 // the option given without a folder
-};
-
-// The last "-images" wins, as later options override earlier ones. The folder is made absolute
-// against current_folder, so that the no-images message names the folder that was searched; a
-// leading "~" stands for home, as xscreensaver starts a plain command line without a shell.
-// Trailing slashes are dropped. current_folder or home may be empty when they are unknown.
-ImageFolderRequest ReadImageFolderRequest(const std::vector<std::string>& arguments,
-                                          const std::string& current_folder, const std::string& home);
+// The paths are made absolute against current_folder, so that the messages name the folder and
+// file that were used; a leading "~" stands for home, as xscreensaver starts a plain command line
+// without a shell. A folder's trailing slashes are dropped. current_folder or home may be empty
+// when they are unknown.
+PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments,
+                                  const std::string& current_folder, const std::string& home);
 
 // The same against the process's current folder and HOME.
-ImageFolderRequest ReadImageFolderRequest(const std::vector<std::string>& arguments);
+PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments);
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #include "platform/posix/FrameLog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -33,23 +34,36 @@ double ProcessStartSeconds()
     return std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
 }
 
+constexpr double WriteEverySeconds = 0.25;
+
 } // namespace
 
-FrameLog::~FrameLog()
+FrameLog::~FrameLog() { Write(); }
+
+void FrameLog::Write() const
 {
-    const double start = ProcessStartSeconds();
-    std::ofstream log(path_);
-    log << "presents " << shown_ << "\n"
-        << "first_present_ms " << (shown_ ? (first_seconds_ - start) * 1000 : -1) << "\n"
-        << "last_present_ms " << (shown_ ? (last_seconds_ - start) * 1000 : -1) << "\n";
+    const std::string written = path_ + ".new";
+    {
+        std::ofstream log(written);
+        log << "presents " << shown_ << "\n"
+            << "first_present_ms " << (shown_ ? (first_seconds_ - start_seconds_) * 1000 : -1) << "\n"
+            << "last_present_ms " << (shown_ ? (last_seconds_ - start_seconds_) * 1000 : -1) << "\n";
+    }
+    std::rename(written.c_str(), path_.c_str());
 }
 
 void FrameLog::Shown()
 {
     last_seconds_ = BootClockSeconds();
-    if (shown_++ == 0)
+    if (shown_++ == 0) {
         first_seconds_ = last_seconds_;
+        start_seconds_ = ProcessStartSeconds();
+    }
     changed_ = false;
+    if (last_seconds_ - written_seconds_ >= WriteEverySeconds) {
+        Write();
+        written_seconds_ = last_seconds_;
+    }
 }
 
 void FrameLog::Show()

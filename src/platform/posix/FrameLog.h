@@ -1,7 +1,8 @@
 // A measuring wrapper around a screen window, for the whole-process benchmark: it counts the
 // times the window is shown with something new on it and when the first and the last of them
-// were, on the clock that the kernel's process start times count on, and writes that to a file
-// when it is destroyed. The saver wraps its window in it only when SORVANE_FRAME_LOG names the
+// were, on the clock that the kernel's process start times count on, and writes that to a file as
+// it goes (at most four times a second, so that a test can follow the frames as they come) and when
+// it is destroyed. The saver wraps its window in it only when SORVANE_FRAME_LOG names the
 // file, so the product window carries no instrumentation.
 // Dependencies: Linux (/proc/self/stat, CLOCK_BOOTTIME).
 #pragma once
@@ -35,6 +36,8 @@ class FrameLog : public Form1 {
 
   private:
     void Shown();
+    // Replaces the file whole, so that a reader never sees half of it.
+    void Write() const;
 
     Form1& form_;
     std::string path_;
@@ -42,6 +45,8 @@ class FrameLog : public Form1 {
     long shown_ = 0;
     double first_seconds_ = 0;
     double last_seconds_ = 0;
+    double written_seconds_ = 0;
+    double start_seconds_ = 0;
 };
 
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixServices.h"
 
 #include "common/ClockText.h"
+#include "platform/pixbuf/PixbufDecoder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,19 +13,13 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvane {
 
 namespace {
-
-bool EndsWithBmp(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    const char* tail = name.c_str() + name.size() - 4;
-    return tail[0] == '.' && (tail[1] | 0x20) == 'b' && (tail[2] | 0x20) == 'm' && (tail[3] | 0x20) == 'p';
-}
 
 class ListingSearch : public DirectorySearch {
   public:
@@ -47,7 +42,7 @@ class ListingSearch : public DirectorySearch {
 
 } // namespace
 
-std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder)
+std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder, PictureKinds kinds)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -55,7 +50,7 @@ std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folde
     std::vector<FolderEntry> entries;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (!EndsWithBmp(name))
+        if (!IsImageName(name, kinds))
             continue;
         // The entry's type from the listing itself where the file system gives it: a stat per
         // entry would be most of the cost of a large folder. Links are followed by stat.
@@ -97,10 +92,34 @@ std::string PosixServices::ExecutableFolder()
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-std::unique_ptr<DirectorySearch> PosixServices::SearchImages(const std::string& folder)
+std::unique_ptr<DirectorySearch> PosixServices::SearchImages(const std::string& folder, PictureKinds kinds)
 {
-    auto entries = ListImageFolder(folder);
+    auto entries = ListImageFolder(folder, kinds);
     return entries ? SearchListing(std::move(*entries)) : nullptr;
+}
+
+RgbaPicture PosixServices::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
+
+namespace {
+
+class ThreadWork : public BackgroundWork {
+  public:
+    explicit ThreadWork(std::function<void()> work) : thread_(std::move(work)) {}
+    ~ThreadWork() override { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<BackgroundWork> PosixServices::StartInBackground(std::function<void()> work)
+{
+    try {
+        return std::make_unique<ThreadWork>(std::move(work));
+    } catch (const std::system_error&) {
+        return nullptr; // no thread to be had: the rain's thread does the work when it needs it
+    }
 }
 
 std::string PosixServices::TimeOfDayText() { return LocalTimeText(); }

@@ -1,7 +1,8 @@
 // POSIX services: the image-folder listing, the local time of day, the executable's folder, a
-// real pause, and messages on stderr and on the screen of whichever window plugs itself in. Stands
-// in for the kernel's directory search, Sleep and the message box where there is no Windows.
-// Dependencies: POSIX, Linux's /proc/self/exe.
+// real pause, pictures decoded by gdk-pixbuf, work on a thread beside the rain, and messages on
+// stderr and on the screen of whichever window plugs itself in. Stands in for the kernel's
+// directory search, Sleep, WIC and the message box where there is no Windows.
+// Dependencies: POSIX, Linux's /proc/self/exe, the pixbuf back end.
 #pragma once
 
 #include "platform/platform.h"
@@ -18,10 +19,12 @@ struct FolderEntry {
     bool is_file = false;
 };
 
-// The entries of folder whose names end in ".bmp" without regard to case, in byte order of their
-// names; nullopt when the folder cannot be read. An entry is a file when it (or what its link
-// leads to) is a regular file: folders, devices, pipes and broken links are not.
-std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder);
+// The entries of folder whose names the kinds take (IsImageName: ".bmp" without regard to case
+// for the design's images), in byte order of their names; nullopt when the folder cannot be read.
+// An entry is a file when it (or what its link leads to) is a regular file: folders, devices,
+// pipes and broken links are not.
+std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder,
+                                                        PictureKinds kinds = PictureKinds::DepthBitmaps);
 
 // A DirectorySearch over a listing made once at its start.
 std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries);
@@ -40,7 +43,9 @@ class PosixServices : public Services {
 
     std::string ExecutableFolder() override;
     char PathSeparator() const override { return '/'; }
-    std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) override;
+    std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder, PictureKinds kinds) override;
+    RgbaPicture DecodePicture(const PictureRequest& request) override;
+    std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work) override;
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;

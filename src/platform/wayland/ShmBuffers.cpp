@@ -1,6 +1,5 @@
 #include "platform/wayland/ShmBuffers.h"
 
-#include "common/Bounds.h"
 #include "common/Ending.h"
 
 #include <wayland-client.h>
@@ -15,7 +14,7 @@
 
 namespace sorvane {
 
-void DamageList::Add(const std::vector<DirtyRect>& rects)
+void DamageList::Add(const std::vector<Rect>& rects)
 {
     rects_.insert(rects_.end(), rects.begin(), rects.end());
     if (rects_.size() <= MostRects)
@@ -25,7 +24,7 @@ void DamageList::Add(const std::vector<DirtyRect>& rects)
 
 void BufferDamage::Reset(int width, int height)
 {
-    const std::vector<DirtyRect> whole{DirtyRect{0, 0, width, height}};
+    const std::vector<Rect> whole{Rect{0, 0, width, height}};
     for (DamageList& stale : stale_) {
         stale.Clear();
         stale.Add(whole);
@@ -34,7 +33,7 @@ void BufferDamage::Reset(int width, int height)
     unshown_.Add(whole);
 }
 
-void BufferDamage::Changed(const std::vector<DirtyRect>& rects)
+void BufferDamage::Changed(const std::vector<Rect>& rects)
 {
     if (rects.empty())
         return;
@@ -131,7 +130,7 @@ bool ShmBuffers::Attach(wl_surface* surface, const Canvas& canvas, bool damage_i
     Buffer& buffer = buffers_[frame->buffer];
     const auto* source = reinterpret_cast<const std::uint8_t*>(canvas.Pixels());
     const int pitch = canvas.PitchBytes();
-    for (const DirtyRect& rect : frame->copy) {
+    for (const Rect& rect : frame->copy) {
         // The canvas and the buffers have one size; clipped all the same, as a stale list may
         // predate a resize that the caller has not yet followed.
         const int left = std::max(rect.x, 0);
@@ -145,7 +144,7 @@ bool ShmBuffers::Attach(wl_surface* surface, const Canvas& canvas, bool damage_i
     }
     wl_surface_attach(surface, buffer.buffer, 0, 0);
     if (damage_in_buffer_pixels) {
-        for (const DirtyRect& rect : frame->damage)
+        for (const Rect& rect : frame->damage)
             wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
     } else {
         // Before wl_surface version 4, damage is in surface units, which a scaled buffer does not

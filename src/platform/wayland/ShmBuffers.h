@@ -25,13 +25,13 @@ class DamageList {
   public:
     static constexpr std::size_t MostRects = 512;
 
-    void Add(const std::vector<DirtyRect>& rects);
+    void Add(const std::vector<Rect>& rects);
     void Clear() { rects_.clear(); }
     bool Empty() const { return rects_.empty(); }
-    const std::vector<DirtyRect>& Rects() const { return rects_; }
+    const std::vector<Rect>& Rects() const { return rects_; }
 
   private:
-    std::vector<DirtyRect> rects_;
+    std::vector<Rect> rects_;
 };
 
 // What two buffers and a surface lack of the canvas.
@@ -40,14 +40,14 @@ class BufferDamage {
     // Both buffers are new (or the canvas has a new size): each lacks the whole canvas.
     void Reset(int width, int height);
     // The canvas changed there.
-    void Changed(const std::vector<DirtyRect>& rects);
+    void Changed(const std::vector<Rect>& rects);
     // Nothing changed since the last commit.
     bool Shown() const { return unshown_.Empty(); }
 
     struct Frame {
-        std::size_t buffer = 0;        // the buffer to write and attach
-        std::vector<DirtyRect> copy;   // what to copy into it from the canvas
-        std::vector<DirtyRect> damage; // what to tell the compositor changed
+        std::size_t buffer = 0;   // the buffer to write and attach
+        std::vector<Rect> copy;   // what to copy into it from the canvas
+        std::vector<Rect> damage; // what to tell the compositor changed
     };
     // The next frame to commit, on a buffer the compositor does not hold; nullopt when nothing
     // changed or both are held, in which case the changes wait. Taking a frame counts it as done.
@@ -72,7 +72,7 @@ class ShmBuffers {
     int Height() const { return height_; }
 
     // The canvas changed (its TakeDirty).
-    void Changed(const std::vector<DirtyRect>& rects) { damage_.Changed(rects); }
+    void Changed(const std::vector<Rect>& rects) { damage_.Changed(rects); }
     // Everything is to be shown again (a configure asks for a new commit).
     void ChangedAll() { damage_.Reset(width_, height_); }
 

@@ -10,8 +10,6 @@ namespace {
 
 constexpr double FractionalDenominator = 120.0;
 
-int Rounded(double value) { return static_cast<int>(std::clamp(std::lround(value), 0L, long{INT_MAX})); }
-
 } // namespace
 
 SurfaceScale PickSurfaceScale(std::uint32_t fractional_120, int integer_scale)
@@ -26,7 +24,8 @@ std::pair<int, int> BufferSize(int width, int height, const SurfaceScale& scale)
 {
     if (!scale.viewport)
         return {width * scale.integer_scale, height * scale.integer_scale};
-    return {Rounded(width * scale.buffer_scale), Rounded(height * scale.buffer_scale)};
+    const Density density(scale.buffer_scale);
+    return {density.Physical(width), density.Physical(height)};
 }
 
 Wall LayOutWall(const std::vector<OutputArea>& outputs, std::optional<double> user_scale)
@@ -38,18 +37,19 @@ Wall LayOutWall(const std::vector<OutputArea>& outputs, std::optional<double> us
     int left = INT_MAX, top = INT_MAX;
     for (const OutputArea& output : outputs) {
         densest = std::max(densest, output.buffer_scale);
-        left = std::min(left, output.x);
-        top = std::min(top, output.y);
+        left = std::min(left, output.area.x);
+        top = std::min(top, output.area.y);
     }
-    // Pixels of the rain per logical unit of the compositor.
-    const double factor = user_scale && *user_scale > 0.0 ? densest / *user_scale : 1.0;
+    // The compositor's logical units are the rain's pixels at this density: one without the user's
+    // scale; with it, the densest output draws at that scale.
+    const Density units = user_scale && *user_scale > 0.0 ? Density(*user_scale / densest) : Density();
     for (const OutputArea& output : outputs) {
         WallPanel panel;
-        panel.x = Rounded((static_cast<double>(output.x) - left) * factor);
-        panel.y = Rounded((static_cast<double>(output.y) - top) * factor);
-        panel.density = output.buffer_scale / factor;
-        wall.width = std::max(wall.width, panel.x + Rounded(output.width * factor));
-        wall.height = std::max(wall.height, panel.y + Rounded(output.height * factor));
+        panel.x = units.Logical(output.area.x - left);
+        panel.y = units.Logical(output.area.y - top);
+        panel.density = Density(output.buffer_scale * units.Scale());
+        wall.width = std::max(wall.width, panel.x + units.Logical(output.area.width));
+        wall.height = std::max(wall.height, panel.y + units.Logical(output.area.height));
         wall.panels.push_back(panel);
     }
     return wall;

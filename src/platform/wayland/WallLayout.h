@@ -7,6 +7,9 @@
 // output draws at S and the others in proportion, so that the outputs still meet edge to edge.
 #pragma once
 
+#include "common/Density.h"
+#include "common/Rect.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -30,19 +33,17 @@ SurfaceScale PickSurfaceScale(std::uint32_t fractional_120, int integer_scale);
 // rounded to the nearest, as the fractional-scale protocol asks.
 std::pair<int, int> BufferSize(int width, int height, const SurfaceScale& scale);
 
-// One output's surface, in the compositor's logical units.
+// One output's surface: its place and size in the compositor's logical units, and its buffer's
+// pixels per unit.
 struct OutputArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    Rect area;
     double buffer_scale = 1.0;
 };
 
 struct WallPanel {
     int x = 0; // the surface's top-left corner on the rain's area, in the rain's pixels
     int y = 0;
-    double density = 1.0; // buffer pixels per pixel of the rain
+    Density density; // buffer pixels per pixel of the rain
 };
 
 struct Wall {

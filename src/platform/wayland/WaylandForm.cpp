@@ -755,11 +755,11 @@ void WaylandState::LayOut()
             continue;
         OutputArea area;
         if (layered && view->output) {
-            area.x = view->output->X();
-            area.y = view->output->Y();
+            area.area.x = view->output->X();
+            area.area.y = view->output->Y();
         }
-        area.width = view->width;
-        area.height = view->height;
+        area.area.width = view->width;
+        area.area.height = view->height;
         area.buffer_scale = view->scale.buffer_scale;
         areas.push_back(area);
         placed.push_back(view.get());
@@ -769,8 +769,8 @@ void WaylandState::LayOut()
     for (std::size_t i = 0; i < placed.size(); ++i) {
         Canvas& canvas = *placed[i]->canvas;
         wall->Place(canvas, laid_out.panels[i].x, laid_out.panels[i].y);
-        if (canvas.Scale() != laid_out.panels[i].density)
-            canvas.SetScale(laid_out.panels[i].density);
+        if (canvas.DisplayDensity() != laid_out.panels[i].density)
+            canvas.SetDensity(laid_out.panels[i].density);
     }
     if (message_up)
         DrawMessage();
@@ -922,6 +922,7 @@ void WaylandForm::DoEvents()
 {
     State& state = *state_;
     state.Present();
+    TakeKeptGlyphs();
     state.Pump(0);
     if (state.Ended())
         throw ProgramEnd{ExitClean};

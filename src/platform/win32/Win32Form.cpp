@@ -27,9 +27,6 @@ constexpr const char* FormCaption = "Form1";
 constexpr COLORREF MessageColour = Rgb(192, 192, 192);
 constexpr int MessageMargin = 4;
 
-// The density the rain's sizes are meant for: scale 1.
-constexpr double StandardDpi = 96.0;
-
 // While a message is up, how often to look whether the host window still exists: nothing is
 // sent to this process when another process's window goes away.
 constexpr DWORD HostPollMilliseconds = 100;
@@ -110,15 +107,15 @@ UINT MonitorDpi(HWND window)
 
 } // namespace
 
-double MonitorScale(std::uintptr_t window)
+Density MonitorDensity(std::uintptr_t window)
 {
-    return MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi;
+    return Density(MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi);
 }
 
-int FontHeightForPoints(float points, double dpi)
+int FontHeightForPoints(float points, Density density)
 {
-    constexpr double PointsPerInch = 72.0;
-    return -static_cast<int>(std::lround(static_cast<double>(points) * dpi / PointsPerInch));
+    // Negative: the em's height rather than the cell's, as the points of a font size mean.
+    return -density.FontPixelHeight(points);
 }
 
 // All the window's state, behind the header so that users of Win32Form need no system header.
@@ -131,7 +128,7 @@ class Win32Form::Impl {
 
     // Separate from the constructor so that a failure half-way is undone by the destructor.
     void Create(HWND parent);
-    void SetScale(double scale);
+    void SetDensity(Density density);
     RECT PreviewArea() const;
     void PlaceOverArea();
     void SetFontSize(float points);
@@ -143,7 +140,7 @@ class Win32Form::Impl {
     HWND window_ = nullptr;
     HWND parent_ = nullptr; // the preview host; null when full screen
     HDC dc_ = nullptr;      // the window's own DC, kept for the run
-    double scale_ = 1.0;
+    Density density_;
 
   private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -168,7 +165,7 @@ class Win32Form::Impl {
 void Win32Form::Impl::Create(HWND parent)
 {
     parent_ = parent;
-    scale_ = MonitorScale(reinterpret_cast<std::uintptr_t>(parent));
+    density_ = MonitorDensity(reinterpret_cast<std::uintptr_t>(parent));
     overlay_ = parent && RunsOnWine() && !OwnedByThisProcess(parent);
     const char* class_name = parent ? PreviewClass : FullScreenClass;
     if (!parent)
@@ -262,7 +259,7 @@ void Win32Form::Impl::PlaceOverArea()
 
 void Win32Form::Impl::SetFontSize(float points)
 {
-    int height = FontHeightForPoints(points, StandardDpi * scale_);
+    int height = FontHeightForPoints(points, density_);
     if (height == font_height_)
         return;
     auto found = fonts_.find(height);
@@ -279,9 +276,9 @@ void Win32Form::Impl::SetFontSize(float points)
     font_height_ = height;
 }
 
-void Win32Form::Impl::SetScale(double scale)
+void Win32Form::Impl::SetDensity(Density density)
 {
-    scale_ = scale;
+    density_ = density;
     // Fonts are kept by their height in pixels, which stays right; the size in force does not.
     font_height_ = 0;
     SetFontSize(InitialFontPoints);
@@ -340,7 +337,7 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     PaintBackground(dc);
     RECT area{};
     GetClientRect(window_, &area);
-    const int margin = PhysicalPixels(MessageMargin, scale_);
+    const int margin = density_.Physical(MessageMargin);
     InflateRect(&area, -margin, -margin);
     // The DC is the rain's own (CS_OWNDC): leave its font, colours and mode as they were.
     int saved = SaveDC(dc);
@@ -362,7 +359,7 @@ HFONT Win32Form::Impl::MessageFont()
         LOGFONTA face{};
         if (GetObjectA(stock, sizeof face, &face) != sizeof face)
             return static_cast<HFONT>(stock);
-        face.lfHeight = FontHeightForPoints(MessagePoints, StandardDpi * scale_);
+        face.lfHeight = FontHeightForPoints(MessagePoints, density_);
         face.lfWidth = 0;
         message_font_ = CreateFontIndirectA(&face);
     }
@@ -434,9 +431,9 @@ Win32Form::~Win32Form() = default;
 
 std::uintptr_t Win32Form::Window() const { return reinterpret_cast<std::uintptr_t>(impl_->window_); }
 
-double Win32Form::Scale() const { return impl_->scale_; }
+Density Win32Form::DisplayDensity() const { return impl_->density_; }
 
-void Win32Form::SetScale(double scale) { impl_->SetScale(scale); }
+void Win32Form::SetDensity(Density density) { impl_->SetDensity(density); }
 
 void Win32Form::ShowTextUntilEnd(const std::string& text) { impl_->ShowTextUntilEnd(text); }
 
@@ -454,14 +451,14 @@ float Win32Form::Width() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalPixels(area.right - area.left, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(impl_->density_.Logical(area.right - area.left) * TwipsPerPixel);
 }
 
 float Win32Form::Height() const
 {
     RECT area{};
     GetClientRect(impl_->window_, &area);
-    return static_cast<float>(LogicalPixels(area.bottom - area.top, impl_->scale_) * TwipsPerPixel);
+    return static_cast<float>(impl_->density_.Logical(area.bottom - area.top) * TwipsPerPixel);
 }
 
 void Win32Form::SetForeColor(Colour colour) { SetTextColor(impl_->dc_, colour); }
@@ -478,8 +475,8 @@ bool Win32Form::SetBkMode(int mode)
 
 bool Win32Form::TextOutA(int x, int y, std::string_view text)
 {
-    const double scale = impl_->scale_;
-    return ::TextOutA(impl_->dc_, PhysicalPixels(x, scale), PhysicalPixels(y, scale), text.data(),
+    const Density density = impl_->density_;
+    return ::TextOutA(impl_->dc_, density.Physical(x), density.Physical(y), text.data(),
                       static_cast<int>(text.size())) != FALSE;
 }
 

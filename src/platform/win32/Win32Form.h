@@ -8,6 +8,7 @@
 // (loaded at run time), all kept inside the .cpp: window handles cross this header as numbers.
 #pragma once
 
+#include "common/Density.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -26,13 +27,13 @@ inline constexpr float InitialFontPoints = 6.75f;
 // twice the size, sharp, as the system would show a program that knows nothing of density, only
 // without the blur.
 
-// The monitor's dpi over 96 for the monitor that shows window (an HWND), or for the primary
-// monitor when window is 0.
-double MonitorScale(std::uintptr_t window);
+// The density of the monitor that shows window (an HWND), or of the primary monitor when window
+// is 0: its dpi over 96.
+Density MonitorDensity(std::uintptr_t window);
 
-// The font height for a size in points on a device of dpi dots per inch: negative, so that it
-// asks for the character height rather than the cell height.
-int FontHeightForPoints(float points, double dpi);
+// The font height for a size in points at the density: negative, so that it asks for the
+// character height rather than the cell height.
+int FontHeightForPoints(float points, Density density);
 
 // The preview's messages: the size of the system's GUI font at 96 dpi.
 inline constexpr float MessagePoints = 8.0f;
@@ -51,9 +52,9 @@ class Win32Form : public Form1 {
 
     // The window's HWND; 0 once it is destroyed.
     std::uintptr_t Window() const;
-    double Scale() const;
-    // Another scale than the monitor's (the user's -scale), before anything is drawn.
-    void SetScale(double scale);
+    Density DisplayDensity() const;
+    // Another density than the monitor's (the user's -scale), before anything is drawn.
+    void SetDensity(Density density);
 
     // Shows text in place of the rain, light gray on black in the GUI font at the window's scale,
     // wrapped to the window's width, and keeps it there until the run is over: the host went

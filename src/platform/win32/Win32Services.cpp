@@ -19,7 +19,10 @@ namespace {
 
 class FindFileSearch : public DirectorySearch {
   public:
-    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), data_(first) {}
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first, PictureKinds kinds)
+        : handle_(handle), data_(first), kinds_(kinds)
+    {
+    }
     ~FindFileSearch() override { FindClose(handle_); }
     FindFileSearch(const FindFileSearch&) = delete;
     FindFileSearch& operator=(const FindFileSearch&) = delete;
@@ -30,15 +33,23 @@ class FindFileSearch : public DirectorySearch {
     {
         // The search stays on its entry when there is no next one.
         WIN32_FIND_DATAA next;
-        if (!FindNextFileA(handle_, &next))
-            return false;
+        do {
+            if (!FindNextFileA(handle_, &next))
+                return false;
+        } while (!Takes(next));
         data_ = next;
         return true;
+    }
+    // Pictures of any kind are searched as "*", and their names told apart here.
+    bool Takes(const WIN32_FIND_DATAA& data) const
+    {
+        return kinds_ == PictureKinds::DepthBitmaps || IsImageName(data.cFileName, kinds_);
     }
 
   private:
     HANDLE handle_;
     WIN32_FIND_DATAA data_;
+    PictureKinds kinds_;
 };
 
 } // namespace
@@ -80,14 +91,24 @@ std::string Win32Services::ExecutableFolder()
     }
 }
 
-std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder)
+std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder, PictureKinds kinds)
 {
-    std::string pattern = folder + "\\*.bmp";
+    std::string pattern = folder + (kinds == PictureKinds::DepthBitmaps ? "\\*.bmp" : "\\*");
     WIN32_FIND_DATAA first;
     HANDLE handle = FindFirstFileA(pattern.c_str(), &first);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return std::make_unique<FindFileSearch>(handle, first);
+    auto search = std::make_unique<FindFileSearch>(handle, first, kinds);
+    if (!search->Takes(first) && !search->Next())
+        return nullptr;
+    return search;
+}
+
+RgbaPicture Win32Services::DecodePicture(const PictureRequest& request)
+{
+    // WIC comes with the Windows settings; until then only the design's BMPs are read here.
+    throw RunTimeError(
+        CannotLoadImage(request.path, "pictures other than 24-bit BMPs are not decoded here yet"));
 }
 
 std::string Win32Services::TimeOfDayText()

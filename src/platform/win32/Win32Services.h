@@ -33,7 +33,8 @@ class Win32Services : public Services {
 
     std::string ExecutableFolder() override;
     char PathSeparator() const override { return '\\'; }
-    std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder) override;
+    std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder, PictureKinds kinds) override;
+    RgbaPicture DecodePicture(const PictureRequest& request) override;
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;

@@ -58,7 +58,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         });
         form = std::make_unique<sorvane::Win32Form>(parent);
         if (line.scale.scale)
-            form->SetScale(*line.scale.scale);
+            form->SetDensity(sorvane::Density(*line.scale.scale));
         if (!usage_error.empty())
             return report_usage_error();
         break;
@@ -69,7 +69,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
             return report_usage_error();
         form = std::make_unique<sorvane::Win32Form>();
         if (line.scale.scale)
-            form->SetScale(*line.scale.scale);
+            form->SetDensity(sorvane::Density(*line.scale.scale));
         services.SetOwnerWindow(form->Window());
         break;
     }

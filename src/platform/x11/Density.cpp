@@ -1,6 +1,6 @@
 #include "platform/x11/Density.h"
 
-#include "platform/platform.h"
+#include "common/Density.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,6 @@
 namespace sorvane {
 
 namespace {
-
-constexpr double StandardDpi = 96.0;
 
 std::string_view Trim(std::string_view text)
 {
@@ -38,7 +36,7 @@ std::optional<double> ScaleFromXResources(std::string_view resources)
         const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
         // Like Xlib's own lookup, the last line for a name counts.
         if (error == std::errc() && stop == value.data() + value.size() && std::isfinite(dpi) && dpi > 0)
-            scale = std::clamp(dpi / StandardDpi, SmallestScale, LargestScale);
+            scale = Density::OfDpi(dpi).Scale();
         else
             scale.reset();
     }

@@ -1,9 +1,9 @@
 #include "platform/x11/Displays.h"
 
-#include "common/Bounds.h"
 #include "platform/x11/Density.h"
 
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/dpms.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,9 +16,9 @@ namespace {
 constexpr int ConnectTries = 6;
 constexpr useconds_t ConnectRetryMicroseconds = 100'000;
 
-std::vector<ScreenArea> Monitors(Display* display)
+std::vector<Rect> Monitors(Display* display)
 {
-    std::vector<ScreenArea> monitors;
+    std::vector<Rect> monitors;
     int event_base = 0, error_base = 0;
     if (!XRRQueryExtension(display, &event_base, &error_base))
         return monitors;
@@ -32,7 +32,7 @@ std::vector<ScreenArea> Monitors(Display* display)
     return monitors;
 }
 
-ScreenArea WholeScreen(Display* display)
+Rect WholeScreen(Display* display)
 {
     return {0, 0, DisplayWidth(display, DefaultScreen(display)),
             DisplayHeight(display, DefaultScreen(display))};
@@ -54,35 +54,47 @@ Display* OpenX11Display()
     }
 }
 
-ScreenArea AllMonitorsArea(Display* display, int& monitor_count)
-{
-    const std::vector<ScreenArea> monitors = Monitors(display);
-    monitor_count = static_cast<int>(monitors.size());
-    return monitors.empty() ? WholeScreen(display) : BoundsOf(monitors);
-}
+Desktop DesktopArea(Display* display) { return DesktopOf(Monitors(display), WholeScreen(display)); }
 
-ScreenArea PointerMonitorArea(Display* display)
+Rect PointerMonitorArea(Display* display)
 {
-    const std::vector<ScreenArea> monitors = Monitors(display);
-    if (monitors.empty())
-        return WholeScreen(display);
     Window root = 0, child = 0;
     int x = 0, y = 0, window_x = 0, window_y = 0;
     unsigned int buttons = 0;
+    std::optional<PointerPlace> pointer;
     if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y,
-                      &buttons)) {
-        for (const ScreenArea& monitor : monitors)
-            if (x >= monitor.x && x < monitor.x + monitor.width && y >= monitor.y &&
-                y < monitor.y + monitor.height)
-                return monitor;
-    }
-    return monitors.front();
+                      &buttons))
+        pointer = PointerPlace{x, y};
+    return MonitorUnderPointer(Monitors(display), pointer, WholeScreen(display));
 }
 
-double DesktopScale(Display* display)
+DpmsReport ProbeDpms(Display* display)
+{
+    DpmsReport report;
+    int event_base = 0, error_base = 0;
+    report.extension = DPMSQueryExtension(display, &event_base, &error_base);
+    report.capable = report.extension && DPMSCapable(display);
+    return report;
+}
+
+DpmsReport QueryDpms(Display* display, const DpmsReport& probed)
+{
+    DpmsReport report{probed.extension, probed.capable};
+    if (!report.capable)
+        return report;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSInfo(display, &level, &enabled)) {
+        report.enabled = enabled;
+        report.power_level = level;
+    }
+    return report;
+}
+
+Density DesktopDensity(Display* display)
 {
     const char* resources = XResourceManagerString(display);
-    return resources ? ScaleFromXResources(resources).value_or(1.0) : 1.0;
+    return resources ? Density(ScaleFromXResources(resources).value_or(1.0)) : Density();
 }
 
 } // namespace sorvane

@@ -1,34 +1,36 @@
-// Where the monitors of an X display are, as RandR reports them, and the desktop's density.
-// Dependencies: Xlib, RandR (libXrandr).
+// What an X display tells of its monitors: where they are (RandR), whether they are lit (DPMS) and
+// the desktop's density. A thin layer over Xlib: what the saver decides from the answers is in
+// Monitors.h and ScreenPower.h. Dependencies: Xlib, RandR (libXrandr), DPMS (libXext).
 #pragma once
+
+#include "common/Density.h"
+#include "common/Rect.h"
+#include "platform/x11/Monitors.h"
+#include "platform/x11/ScreenPower.h"
 
 #include <X11/Xlib.h>
 
-#include <optional>
-
 namespace sorvane {
-
-struct ScreenArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // The display that DISPLAY names. A busy X server may refuse a connection for a moment (seen on
 // Xvfb, as a saver ending with "no X server answers" while its display was up), so a refusal is
 // believed only once it has lasted half a second. nullptr when DISPLAY is unset or nothing answers.
 Display* OpenX11Display();
 
-// The smallest area that holds every monitor: the whole desktop. Sets monitor_count to the number
-// of monitors found (0 where RandR tells none, and the area is then the whole screen).
-ScreenArea AllMonitorsArea(Display* display, int& monitor_count);
+// The whole desktop and how many monitors make it up.
+Desktop DesktopArea(Display* display);
 
-// The area of the monitor under the pointer (the first monitor when the pointer is on none).
-ScreenArea PointerMonitorArea(Display* display);
+// The area of the monitor under the pointer (see MonitorUnderPointer).
+Rect PointerMonitorArea(Display* display);
 
-// The desktop's density, as the display's resource database gives it (Xft.dpi); 1 where it says
-// nothing.
-double DesktopScale(Display* display);
+// Whether the display has the DPMS extension and monitors it can power down: asked once.
+DpmsReport ProbeDpms(Display* display);
+// What DPMS says of the monitors' power now, for a display ProbeDpms found capable (one round trip);
+// the probe's answer as it stands elsewhere.
+DpmsReport QueryDpms(Display* display, const DpmsReport& probed);
+
+// The desktop's density, as the display's resource database gives it (Xft.dpi); the standard one
+// where it says nothing.
+Density DesktopDensity(Display* display);
 
 } // namespace sorvane

@@ -60,7 +60,8 @@ void FollowHostWindow(Display* display, Window window)
 {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes))
-        XSelectInput(display, window, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+        XSelectInput(display, window,
+                     attributes.your_event_mask | StructureNotifyMask | ExposureMask | VisibilityChangeMask);
 }
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display)

@@ -1,6 +1,6 @@
 // The X errors of the process, and the window a host hands the saver (xscreensaver, mate-screensaver,
 // xsecurelock): its end, which comes as an X error about it or as its DestroyNotify, and its size,
-// which the rain follows. Dependencies: Xlib.
+// and whether it is shown, which the rain follows. Dependencies: Xlib.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -22,7 +22,8 @@ bool HostWindowGone();
 // Notes an event that may tell of the host's window being destroyed; returns HostWindowGone().
 bool NoteHostWindowEvent(const XEvent& event);
 
-// Asks for the host window's size changes and exposures (its own event mask stays as it is).
+// Asks for the host window's size changes, mapping, visibility and exposures (its own event mask
+// stays as it is).
 void FollowHostWindow(Display* display, Window window);
 
 // While one lives, errors of the display are counted here instead of ending the program: for a

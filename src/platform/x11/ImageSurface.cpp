@@ -95,9 +95,9 @@ std::uint32_t* ImageSurface::Pixels() const { return reinterpret_cast<std::uint3
 
 int ImageSurface::PitchBytes() const { return image_->bytes_per_line; }
 
-void ImageSurface::Show(Drawable drawable, GC gc, const std::vector<DirtyRect>& areas)
+void ImageSurface::Show(Drawable drawable, GC gc, const std::vector<Rect>& areas)
 {
-    for (const DirtyRect& area : areas) {
+    for (const Rect& area : areas) {
         const auto width = static_cast<unsigned>(area.width), height = static_cast<unsigned>(area.height);
         if (attached_)
             XShmPutImage(display_, drawable, gc, image_, area.x, area.y, area.x, area.y, width, height,

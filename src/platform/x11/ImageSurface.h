@@ -5,7 +5,7 @@
 // Dependencies: Xlib, the MIT-SHM extension (libXext).
 #pragma once
 
-#include "platform/canvas/Canvas.h"
+#include "common/Rect.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -31,7 +31,7 @@ class ImageSurface {
 
     // Copies the areas to the same places in the drawable and waits until the server has taken
     // them, so that the pixels may be drawn on again.
-    void Show(Drawable drawable, GC gc, const std::vector<DirtyRect>& areas);
+    void Show(Drawable drawable, GC gc, const std::vector<Rect>& areas);
 
   private:
     Display* display_;

@@ -2,153 +2,23 @@
 
 #include "common/Ending.h"
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/MessageText.h"
 #include "platform/posix/EndingSignals.h"
 #include "platform/x11/Displays.h"
 #include "platform/x11/HostWatch.h"
 #include "platform/x11/ImageSurface.h"
+#include "platform/x11/MessageBoxLayout.h"
 #include "platform/x11/WindowProperties.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 namespace sorvane {
 
 namespace {
 
-// The box's measures in logical pixels, drawn times the desktop's scale.
-constexpr float TextPoints = 10.0F;
-constexpr int Padding = 20;
-constexpr int WidestText = 560;
-// Room between the box and the screen's edges, for the frame a window manager puts around it.
-constexpr int ScreenMargin = 40;
-constexpr int ButtonWidth = 88;
-constexpr int ButtonHeight = 26;
-constexpr int ButtonGap = 18;
-// Below the button, a little less than the padding above the text.
-constexpr int BottomPadding = Padding * 3 / 4;
-constexpr int FrameThickness = 1;
-constexpr int ButtonFrameThickness = 2;
-constexpr Colour FaceColour = Rgb(240, 240, 240);
-constexpr Colour FrameColour = Rgb(160, 160, 160);
-constexpr Colour TextColour = Rgb(0, 0, 0);
-constexpr Colour ButtonColour = Rgb(225, 225, 225);
-constexpr Colour PressedButtonColour = Rgb(204, 228, 247);
-// The one button is the default one, framed in the accent colour.
-constexpr Colour DefaultButtonFrame = Rgb(0, 120, 215);
-constexpr const char* ButtonLabel = "OK";
 // How often the box looks for a signal when nothing else happens.
 constexpr int PollMilliseconds = 100;
-
-// The measures above in the screen's pixels.
-struct Measures {
-    int padding, widest_text, screen_margin, button_width, button_height, button_gap, bottom_padding, frame,
-        button_frame;
-
-    explicit Measures(double scale)
-    {
-        const auto scaled = [scale](int logical) {
-            return std::max(1, static_cast<int>(std::lround(logical * scale)));
-        };
-        padding = scaled(Padding);
-        widest_text = scaled(WidestText);
-        screen_margin = scaled(ScreenMargin);
-        button_width = scaled(ButtonWidth);
-        button_height = scaled(ButtonHeight);
-        button_gap = scaled(ButtonGap);
-        bottom_padding = scaled(BottomPadding);
-        frame = scaled(FrameThickness);
-        button_frame = scaled(ButtonFrameThickness);
-    }
-};
-
-struct Layout {
-    explicit Layout(double scale) : measures(scale) {}
-
-    Measures measures;
-    int width = 0;
-    int height = 0;
-    MessageLines text;
-    int shown_lines = 0; // as many as fit on the screen
-    DirtyRect button{};
-};
-
-Layout LayOut(Canvas& canvas, const std::string& text, const ScreenArea& screen)
-{
-    Layout layout(canvas.Scale());
-    const Measures& m = layout.measures;
-    canvas.SetFontSize(TextPoints);
-    const int text_width =
-        std::max(m.button_width, std::min(m.widest_text, screen.width - 2 * (m.screen_margin + m.padding)));
-    layout.text = LayOutMessage(canvas, text, text_width);
-    const int line_height = std::max(1, layout.text.line_height);
-    layout.width = std::max(m.button_width, std::min(layout.text.widest, text_width)) + 2 * m.padding;
-    const int fixed = m.padding + m.button_gap + m.button_height + m.bottom_padding;
-    const int room = std::max(1, (screen.height - 2 * m.screen_margin - fixed) / line_height);
-    layout.shown_lines = std::min(static_cast<int>(layout.text.lines.size()), room);
-    layout.height = fixed + layout.shown_lines * line_height;
-    layout.button = {(layout.width - m.button_width) / 2, layout.height - m.bottom_padding - m.button_height,
-                     m.button_width, m.button_height};
-    return layout;
-}
-
-std::uint32_t PixelOf(Colour colour)
-{
-    return (static_cast<std::uint32_t>(RedOf(colour)) << 16) |
-           (static_cast<std::uint32_t>(GreenOf(colour)) << 8) | static_cast<std::uint32_t>(BlueOf(colour));
-}
-
-void Fill(ImageSurface& surface, const DirtyRect& rect, Colour colour)
-{
-    const std::uint32_t pixel = PixelOf(colour);
-    const int right = std::min(rect.x + rect.width, surface.Width());
-    const int bottom = std::min(rect.y + rect.height, surface.Height());
-    for (int y = std::max(rect.y, 0); y < bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.Pixels()) +
-                                                     static_cast<std::ptrdiff_t>(y) * surface.PitchBytes());
-        std::fill(row + std::max(rect.x, 0), row + std::max(right, 0), pixel);
-    }
-}
-
-void Frame(ImageSurface& surface, const DirtyRect& rect, int thickness, Colour colour)
-{
-    Fill(surface, {rect.x, rect.y, rect.width, thickness}, colour);
-    Fill(surface, {rect.x, rect.y + rect.height - thickness, rect.width, thickness}, colour);
-    Fill(surface, {rect.x, rect.y, thickness, rect.height}, colour);
-    Fill(surface, {rect.x + rect.width - thickness, rect.y, thickness, rect.height}, colour);
-}
-
-void Draw(ImageSurface& surface, Canvas& canvas, const Layout& layout, bool pressed)
-{
-    const Measures& m = layout.measures;
-    canvas.SetBackground(FaceColour);
-    canvas.SetBkMode(Transparent);
-    canvas.SetTextColour(TextColour);
-    canvas.SetFontSize(TextPoints);
-    Frame(surface, {0, 0, surface.Width(), surface.Height()}, m.frame, FrameColour);
-    for (int line = 0; line < layout.shown_lines; ++line)
-        canvas.TextOut(m.padding, m.padding + line * layout.text.line_height, layout.text.lines[line]);
-
-    const DirtyRect& button = layout.button;
-    Fill(surface,
-         {button.x + m.button_frame, button.y + m.button_frame, button.width - 2 * m.button_frame,
-          button.height - 2 * m.button_frame},
-         pressed ? PressedButtonColour : ButtonColour);
-    Frame(surface, button, m.button_frame, DefaultButtonFrame);
-    canvas.TextOut(button.x + (button.width - canvas.TextWidth(ButtonLabel)) / 2,
-                   button.y + (button.height - layout.text.line_height) / 2, ButtonLabel);
-    canvas.TakeDirty();
-}
-
-bool Inside(const DirtyRect& rect, int x, int y)
-{
-    return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-}
 
 bool DismissingKey(KeySym key)
 {
@@ -156,21 +26,30 @@ bool DismissingKey(KeySym key)
            key == XK_Escape;
 }
 
+// The pixel of the box's face in the screen's colour map, for the window to show until it is drawn.
+unsigned long FacePixel(Display* display, int screen)
+{
+    XColor face{};
+    face.red = static_cast<unsigned short>(RedOf(MessageBoxFace) * 257);
+    face.green = static_cast<unsigned short>(GreenOf(MessageBoxFace) * 257);
+    face.blue = static_cast<unsigned short>(BlueOf(MessageBoxFace) * 257);
+    return XAllocColor(display, DefaultColormap(display, screen), &face) ? face.pixel
+                                                                         : WhitePixel(display, screen);
+}
+
 } // namespace
 
-void ShowMessageBox(Display* display, const std::string& font_file, double scale, const std::string& text,
+void ShowMessageBox(Display* display, const std::string& font_file, Density density, const std::string& text,
                     const std::string& caption)
 {
     Canvas canvas(font_file);
-    canvas.SetScale(scale);
-    const ScreenArea screen = PointerMonitorArea(display);
-    const Layout layout = LayOut(canvas, text, screen);
-    const ScreenArea place{screen.x + std::max(0, (screen.width - layout.width) / 2),
-                           screen.y + std::max(0, (screen.height - layout.height) / 2), layout.width,
-                           layout.height};
+    canvas.SetDensity(density);
+    const MessageBoxLayout layout =
+        LayOutMessageBox(CanvasBoxText(canvas, text), PointerMonitorArea(display), density);
+    const Rect& place = layout.place;
     const int screen_number = DefaultScreen(display);
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = PixelOf(FaceColour);
+    attributes.background_pixel = FacePixel(display, screen_number);
     attributes.event_mask =
         ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
     Window window = XCreateWindow(
@@ -179,18 +58,22 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
         DefaultVisual(display, screen_number), CWBackPixel | CWEventMask, &attributes);
     if (!window)
         throw RunTimeError("cannot open the message box");
-    SetWindowProperties(display, window,
-                        WindowLook{caption, place, false, /*above=*/true, true, false, /*dialog=*/true});
+    SetWindowProperties(
+        display, window,
+        WindowLook{.title = caption, .area = place, .layer = WindowLayer::OnTop, .kind = WindowKind::Dialog});
     Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &delete_window, 1);
     GC gc = XCreateGC(display, window, 0, nullptr);
     ImageSurface surface(display, DefaultVisual(display, screen_number), DefaultDepth(display, screen_number),
                          place.width, place.height);
     canvas.AttachPixels(surface.Pixels(), surface.Width(), surface.Height(), surface.PitchBytes());
-    const std::vector<DirtyRect> whole = {{0, 0, place.width, place.height}};
     XMapRaised(display, window);
 
-    bool armed = false; // the button went down and has not come up yet
+    ButtonState button = ButtonState::Up; // pressed: went down on the button and has not come up yet
+    const auto draw = [&] {
+        DrawMessageBox(canvas, layout, button);
+        surface.Show(window, gc, canvas.TakeDirty());
+    };
     bool focused = false;
     for (bool open = true; open && !EndingSignals::Received();) {
         if (!XPending(display)) {
@@ -212,8 +95,7 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 focused = !trap.Caught();
             }
-            Draw(surface, canvas, layout, armed);
-            surface.Show(window, gc, whole);
+            draw();
             break;
         case ClientMessage:
             open =
@@ -223,21 +105,18 @@ void ShowMessageBox(Display* display, const std::string& font_file, double scale
             open = !DismissingKey(XLookupKeysym(&event.xkey, 0));
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1 && Inside(layout.button, event.xbutton.x, event.xbutton.y)) {
-                armed = true;
-                Draw(surface, canvas, layout, armed);
-                surface.Show(window, gc, whole);
+            if (event.xbutton.button == Button1 && layout.button.Contains(event.xbutton.x, event.xbutton.y)) {
+                button = ButtonState::Pressed;
+                draw();
             }
             break;
         case ButtonRelease:
-            if (event.xbutton.button == Button1 && armed) {
-                armed = false;
-                if (Inside(layout.button, event.xbutton.x, event.xbutton.y)) {
+            if (event.xbutton.button == Button1 && button == ButtonState::Pressed) {
+                button = ButtonState::Up;
+                if (layout.button.Contains(event.xbutton.x, event.xbutton.y))
                     open = false;
-                } else {
-                    Draw(surface, canvas, layout, armed);
-                    surface.Show(window, gc, whole);
-                }
+                else
+                    draw();
             }
             break;
         default:

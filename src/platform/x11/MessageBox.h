@@ -5,6 +5,8 @@
 // title for the window manager to show. Dependencies: Xlib, the canvas.
 #pragma once
 
+#include "common/Density.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
@@ -15,7 +17,7 @@ namespace sorvane {
 // Space or Escape pressed; the box closed; or the program asked to end (SIGTERM, SIGINT, caught by
 // the caller's EndingSignals), which ends it as dismissing it would. Throws RunTimeError when the
 // box cannot be opened.
-void ShowMessageBox(Display* display, const std::string& font_file, double scale, const std::string& text,
+void ShowMessageBox(Display* display, const std::string& font_file, Density density, const std::string& text,
                     const std::string& caption);
 
 } // namespace sorvane

@@ -43,7 +43,7 @@ void SetWindowProperties(Display* display, Window window, const WindowLook& look
     size->y = look.area.y;
     size->width = look.area.width;
     size->height = look.area.height;
-    if (look.dialog) {
+    if (look.kind == WindowKind::Dialog) {
         size->flags |= PMinSize | PMaxSize;
         size->min_width = size->max_width = look.area.width;
         size->min_height = size->max_height = look.area.height;
@@ -57,24 +57,24 @@ void SetWindowProperties(Display* display, Window window, const WindowLook& look
     XSetWMHints(display, window, hints);
     XFree(hints);
 
-    if (look.borderless) {
+    if (look.frame == WindowFrame::Borderless) {
         const MotifHints motif;
         const Atom motif_atom = Intern(display, "_MOTIF_WM_HINTS");
         XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&motif), 5);
     }
-    const Atom type =
-        Intern(display, look.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    const Atom type = Intern(display, look.kind == WindowKind::Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                      : "_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(display, window, Intern(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     std::vector<Atom> states;
-    if (look.above)
+    if (look.layer == WindowLayer::OnTop)
         states.push_back(Intern(display, "_NET_WM_STATE_ABOVE"));
-    if (!look.in_taskbar) {
+    if (look.taskbar == TaskbarEntry::Skipped) {
         states.push_back(Intern(display, "_NET_WM_STATE_SKIP_TASKBAR"));
         states.push_back(Intern(display, "_NET_WM_STATE_SKIP_PAGER"));
     }
-    if (look.full_screen)
+    if (look.size == WindowSize::FullScreen)
         states.push_back(Intern(display, "_NET_WM_STATE_FULLSCREEN"));
     XChangeProperty(display, window, Intern(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));

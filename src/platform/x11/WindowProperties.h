@@ -4,7 +4,7 @@
 // shown that way from the start. Dependencies: Xlib.
 #pragma once
 
-#include "platform/x11/Displays.h"
+#include "common/Rect.h"
 
 #include <X11/Xlib.h>
 
@@ -12,14 +12,21 @@
 
 namespace sorvane {
 
+enum class WindowFrame { Framed, Borderless };  // a frame and title bar, or none
+enum class WindowLayer { Normal, OnTop };       // on top of other windows
+enum class TaskbarEntry { Listed, Skipped };    // listed in task bars and pagers
+enum class WindowSize { AsPlaced, FullScreen }; // the window manager's full-screen state (one monitor)
+enum class WindowKind { Ordinary, Dialog };     // a dialog is of fixed size
+
+// Built with named fields: WindowLook{.title = ..., .area = ..., .layer = WindowLayer::OnTop}.
 struct WindowLook {
     std::string title;
-    ScreenArea area;          // where the window goes; the window manager is asked to keep it there
-    bool borderless = false;  // no frame or title bar
-    bool above = false;       // on top of other windows
-    bool in_taskbar = true;   // listed in task bars and pagers
-    bool full_screen = false; // the window manager's full-screen state (one monitor)
-    bool dialog = false;      // a dialog of fixed size rather than an ordinary window
+    Rect area; // where the window goes; the window manager is asked to keep it there
+    WindowFrame frame = WindowFrame::Framed;
+    WindowLayer layer = WindowLayer::Normal;
+    TaskbarEntry taskbar = TaskbarEntry::Listed;
+    WindowSize size = WindowSize::AsPlaced;
+    WindowKind kind = WindowKind::Ordinary;
 };
 
 void SetWindowProperties(Display* display, Window window, const WindowLook& look);

@@ -10,6 +10,8 @@
 
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,38 @@ namespace {
 constexpr std::chrono::milliseconds MapWait{1000};
 // While a message is up, how often the host's window is looked at when nothing else happens.
 constexpr int MessagePollMilliseconds = 100;
+
+// Blocks until the connection has something to read, SIGTERM or SIGINT comes, or the time is up. The
+// two signals are held back from the check of the flag until the wait, which lets them in, so that
+// one coming in between still cuts the wait short.
+void WaitOnConnection(Display* display, std::chrono::milliseconds timeout)
+{
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    if (!EndingSignals::Received()) {
+        pollfd watched{ConnectionNumber(display), POLLIN, 0};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec limit{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+        ppoll(&watched, 1, &limit, &previous);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+Visibility VisibilityOf(int state)
+{
+    switch (state) {
+    case VisibilityFullyObscured:
+        return Visibility::FullyObscured;
+    case VisibilityPartiallyObscured:
+        return Visibility::PartlyObscured;
+    default:
+        return Visibility::Unobscured;
+    }
+}
 
 // A 16 x 16 pointer whose every pixel is transparent: no data bit and no mask bit set.
 Cursor InvisibleCursor(Display* display, Window window)
@@ -64,6 +98,8 @@ void X11Form::Show()
 {
     if (window_)
         return;
+    // Our own window is mapped by the time OpenOwnWindow returns, or soon after.
+    Mapping mapping = Mapping::Mapped;
     if (host_window_) {
         XWindowAttributes attributes{};
         {
@@ -76,11 +112,13 @@ void X11Form::Show()
         depth_ = attributes.depth;
         width_ = attributes.width;
         height_ = attributes.height;
+        mapping = attributes.map_state == IsViewable ? Mapping::Mapped : Mapping::Unmapped;
         FollowHostWindow(display_, window_);
     } else {
         OpenOwnWindow();
     }
-    SetScale(scale_.value_or(DesktopScale(display_)));
+    SetDensity(scale_ ? Density(*scale_) : DesktopDensity(display_));
+    sight_ = Sight(ProbeDpms(display_), mapping);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
     Present();
@@ -90,8 +128,8 @@ void X11Form::OpenOwnWindow()
 {
     // Placed over the monitors from the start, so that it covers them even where no window manager
     // carries out the full-screen state, and black until something is drawn.
-    int monitors = 0;
-    const ScreenArea area = AllMonitorsArea(display_, monitors);
+    const Desktop desktop = DesktopArea(display_);
+    const Rect& area = desktop.area;
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
     depth_ = DefaultDepth(display_, screen);
@@ -99,7 +137,7 @@ void X11Form::OpenOwnWindow()
     height_ = area.height;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen);
-    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask;
+    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
     window_ = XCreateWindow(display_, RootWindow(display_, screen), area.x, area.y,
                             static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), 0, depth_,
                             InputOutput, visual_, CWBackPixel | CWEventMask, &attributes);
@@ -107,12 +145,17 @@ void X11Form::OpenOwnWindow()
         throw RunTimeError("cannot open the screen window");
     cursor_ = InvisibleCursor(display_, window_);
     XDefineCursor(display_, window_, cursor_);
-    // Window managers take full screen to mean one monitor; over several, the borderless window
-    // on top at the size of them all is what covers them. Asked before the window is mapped, the
-    // state comes with the mapping: the window is at the screen's size already, so nothing waits.
+    // Asked before the window is mapped, the full-screen state comes with the mapping: the window
+    // is at the screen's size already, so nothing waits.
     SetWindowProperties(display_, window_,
-                        WindowLook{"Form1", area, /*borderless=*/true, /*above=*/true, /*in_taskbar=*/false,
-                                   /*full_screen=*/monitors <= 1, /*dialog=*/false});
+                        WindowLook{.title = "Form1",
+                                   .area = area,
+                                   .frame = WindowFrame::Borderless,
+                                   .layer = WindowLayer::OnTop,
+                                   .taskbar = TaskbarEntry::Skipped,
+                                   .size = FullScreenRequestFor(desktop) == FullScreenRequest::Ask
+                                               ? WindowSize::FullScreen
+                                               : WindowSize::AsPlaced});
     delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &delete_window_, 1);
     XMapRaised(display_, window_);
@@ -166,17 +209,30 @@ void X11Form::AttachSurface()
                     &old_pixels[std::size_t(y) * old_width], row_bytes);
 }
 
-void X11Form::Present()
+bool X11Form::TextOutA(int x, int y, std::string_view text)
 {
-    const std::vector<DirtyRect> dirty = canvas_.TakeDirty();
-    if (!dirty.empty() && !HostWindowGone())
-        surface_->Show(window_, gc_, dirty);
+    const Density density = canvas_.DisplayDensity();
+    cells_.Drawn({density.Physical(x), density.Physical(y), canvas_.TextWidth(text), canvas_.LineHeight()});
+    return CanvasForm::TextOutA(x, y, text);
 }
 
-X11Form::Events X11Form::TakeEvents()
+bool X11Form::Present()
+{
+    const std::vector<Rect> changed =
+        cells_.Take(canvas_.TakeDirty(), Rect{0, 0, canvas_.Width(), canvas_.Height()});
+    if (changed.empty() || HostWindowGone())
+        return false;
+    surface_->Show(window_, gc_, changed);
+    return true;
+}
+
+X11Form::Events X11Form::TakeEvents(EventSource source)
 {
     Events events;
-    while (XPending(display_)) {
+    // Waiting for the server's answer has read everything it sent before; asking the connection
+    // again each frame would cost reads that find nothing.
+    const int mode = source == EventSource::AlreadyRead ? QueuedAlready : QueuedAfterFlush;
+    while (XEventsQueued(display_, mode) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         switch (event.type) {
@@ -202,6 +258,15 @@ X11Form::Events X11Form::TakeEvents()
         case DestroyNotify:
             NoteHostWindowEvent(event);
             break;
+        case MapNotify:
+        case UnmapNotify:
+            if (event.xany.window == window_)
+                sight_.Map(event.type == MapNotify ? Mapping::Mapped : Mapping::Unmapped);
+            break;
+        case VisibilityNotify:
+            if (event.xvisibility.window == window_)
+                sight_.See(VisibilityOf(event.xvisibility.state));
+            break;
         default:
             break;
         }
@@ -219,11 +284,16 @@ void X11Form::WaitForEvents(int milliseconds)
     poll(&watched, 1, milliseconds);
 }
 
-void X11Form::DoEvents()
+Drawing X11Form::Seen()
 {
-    Present();
-    TakeKeptGlyphs();
-    const Events events = TakeEvents();
+    const Sight::Clock::time_point now = Sight::Clock::now();
+    if (sight_.DpmsDue(now))
+        sight_.DpmsSays(QueryDpms(display_, sight_.Dpms()), now);
+    return sight_.Now();
+}
+
+void X11Form::Answer(const Events& events)
+{
     if (events.end)
         throw ProgramEnd{ExitClean};
     // A size change and the exposures that come with it are answered with one repaint. The X
@@ -234,6 +304,18 @@ void X11Form::DoEvents()
     if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
         canvas_.MarkAllDirty();
         Present();
+    }
+}
+
+void X11Form::DoEvents()
+{
+    const bool answered = Present();
+    TakeKeptGlyphs();
+    Answer(TakeEvents(answered ? EventSource::AlreadyRead : EventSource::Connection));
+    // Unseen, the rain waits here, where it stands, and carries on from there.
+    while (Seen() == Drawing::Wait) {
+        WaitOnConnection(display_, Sight::LookAgain);
+        Answer(TakeEvents(EventSource::Connection));
     }
 }
 
@@ -249,7 +331,7 @@ void X11Form::ShowMessage(const std::string& text, const std::string& caption)
     // windows that are on top or full screen.
     XUnmapWindow(display_, window_);
     XSync(display_, False);
-    ShowMessageBox(display_, font_file_, canvas_.Scale(), text, caption);
+    ShowMessageBox(display_, font_file_, canvas_.DisplayDensity(), text, caption);
 }
 
 void X11Form::ShowInHostWindow(const std::string& text)
@@ -257,7 +339,7 @@ void X11Form::ShowInHostWindow(const std::string& text)
     DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
     for (;;) {
         Present();
-        const Events events = TakeEvents();
+        const Events events = TakeEvents(EventSource::Connection);
         if (events.end)
             return;
         if (events.resized) {

@@ -5,13 +5,18 @@
 // is the rain's own pause. A click, the window manager closing the window, SIGTERM or SIGINT end
 // the program at the next event processing, and so does the host destroying its window; keys and
 // pointer motion do nothing. The desktop's density (Xft.dpi, or the user's -scale) scales the
-// picture. Messages appear in a box of our own, or, hosted, as text in the host's window.
+// picture. While no one can see the window (the monitors powered down, as DPMS reports; the window
+// unmapped or wholly covered, as a host hides its window) the rain stands still inside the event
+// processing, which sleeps in poll and looks again once a second or at the next event.
+// Messages appear in a box of our own, or, hosted, as text in the host's window.
 // Only under X11: where no X server answers, the saver uses its own Wayland window instead.
 // Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
 #pragma once
 
 #include "platform/canvas/CanvasForm.h"
 #include "platform/posix/EndingSignals.h"
+#include "platform/x11/ScreenPower.h"
+#include "platform/x11/TextCells.h"
 
 #include <X11/Xlib.h>
 
@@ -19,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sorvane {
 
@@ -38,6 +44,8 @@ class X11Form : public CanvasForm {
     void Show() override;
     void Maximize() override;
     void DoEvents() override;
+    // The canvas's text, its cell noted for the next showing (see TextCells.h).
+    bool TextOutA(int x, int y, std::string_view text) override;
 
     // Shows a message to the user and returns once it is over: a box over the desktop, with the
     // rain's window hidden meanwhile; hosted, the text in the host's window until the host ends
@@ -52,13 +60,22 @@ class X11Form : public CanvasForm {
         bool exposed = false;
     };
 
+    // Where TakeEvents looks: only at what has been read from the connection already (all that
+    // the server sent before its last answer), or at the connection too, which costs a read.
+    enum class EventSource { AlreadyRead, Connection };
+
     void OpenOwnWindow();
     // An image at the window's size, keeping what was drawn as far as it still fits.
     void AttachSurface();
-    void Present();
+    // Shows what changed; true when it did, and so waited for the server's answer.
+    bool Present();
     // Handles the events that have come; true in end when one asks the program to end.
-    Events TakeEvents();
+    Events TakeEvents(EventSource source);
+    // Ends the program, or answers a resize or an exposure with a repaint.
+    void Answer(const Events& events);
     void WaitForEvents(int milliseconds);
+    // Whether the window can be seen now; asks DPMS at most once a second.
+    Drawing Seen();
     void ShowInHostWindow(const std::string& text);
 
     Display* display_;
@@ -75,6 +92,8 @@ class X11Form : public CanvasForm {
     GC gc_ = nullptr;
     Atom delete_window_ = 0;
     std::unique_ptr<ImageSurface> surface_;
+    TextCells cells_;
+    Sight sight_;
 };
 
 } // namespace sorvane

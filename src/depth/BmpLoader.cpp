@@ -1,106 +1,20 @@
-// The picker and the BMP loader.
+// The BMP loader: a 24-bit BMP's header checked, its pixels turned into gray levels.
 #include "depth/DepthMap.h"
 
 #include "common/Ending.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace sorvane {
 
 namespace {
 
-// The value of the leading decimal digits of text, 0 when it starts with none. Capped so that a
-// long run of digits cannot overflow.
-int LeadingNumber(std::string_view text)
-{
-    int value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9')
-            break;
-        value = std::min(value * 10 + (ch - '0'), 1000000);
-    }
-    return value;
-}
-
-bool IsCandidate(const DirectorySearch& search)
-{
-    // Hidden names (".", "..", editor and system leftovers) and folders named like images are
-    // never candidates: only a file can be loaded.
-    return !search.Name().empty() && search.Name().front() != '.' && search.IsFile();
-}
-
-[[noreturn]] void NoImages(const std::string& image_folder, Services& services)
-{
-    services.ShowMessage(NoImagesMessage(image_folder), ProgramTitle);
-    throw ProgramEnd{ExitNoImages};
-}
-
 [[noreturn]] void Refuse(std::string_view name, const std::string& reason)
 {
-    throw RunTimeError("cannot load image " + std::string(name) + ": " + reason);
+    throw RunTimeError(CannotLoadImage(name, reason));
 }
-
-} // namespace
-
-ClockReading ReadClock(std::string_view time_text)
-{
-    ClockReading reading;
-    reading.hours = LeadingNumber(time_text.substr(0, time_text.find(':')));
-    if (auto last = time_text.rfind(':'); last != std::string_view::npos)
-        reading.seconds = LeadingNumber(time_text.substr(last + 1, 2));
-    return reading;
-}
-
-std::string NoImagesMessage(const std::string& image_folder)
-{
-    return "No images found, please create folder " + image_folder +
-           " and place at least one stereographic grayscale image in 24 bit color bmp format. "
-           "must be square ie.. 256X256 pixels";
-}
-
-std::string PickImageFile(const std::string& image_folder, Services& services, Random& random)
-{
-    ClockReading clock = ReadClock(services.TimeOfDayText());
-    random.Seed(static_cast<std::int64_t>(clock.hours) * clock.seconds);
-
-    int count = 0;
-    if (auto search = services.SearchImages(image_folder)) {
-        do {
-            count += IsCandidate(*search) ? 1 : 0;
-        } while (search->Next());
-    }
-    if (count == 0)
-        NoImages(image_folder, services);
-
-    int seconds = ReadClock(services.TimeOfDayText()).seconds;
-    // Both divisions in double precision: with 58 files at second 30 this gives 28, not 29.
-    double step = 60.0 / count;
-    double position = seconds / step;
-    // A clock that reads past 59 seconds, or a folder that lost files since the count, would
-    // step past the end; the choice then stays on the last candidate.
-    int index = static_cast<int>(std::clamp(std::floor(position), 0.0, double(count - 1)));
-
-    std::string chosen;
-    if (auto search = services.SearchImages(image_folder)) {
-        int seen = 0;
-        do {
-            if (!IsCandidate(*search))
-                continue;
-            chosen = search->Name();
-            if (seen++ == index)
-                break;
-        } while (search->Next());
-    }
-    if (chosen.empty())
-        NoImages(image_folder, services);
-    return chosen;
-}
-
-namespace {
 
 constexpr std::size_t HeaderSize = 54;
 

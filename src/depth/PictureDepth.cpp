@@ -1,17 +1,10 @@
-// Picture to depth image: stb_image reads the picture, the rest is plain arithmetic.
-#include "tools/DepthConvert.h"
-
-#include "depth/DepthMap.h"
-
-#include <stb_image.h>
+// The picture-to-depth conversion: plain arithmetic on RGBA that a platform decoder made.
+#include "depth/PictureDepth.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 
-namespace sorvane::tool {
+namespace sorvane {
 
 namespace {
 
@@ -50,34 +43,29 @@ std::vector<std::vector<Tap>> ResampleTaps(int side, int size)
     return taps;
 }
 
-} // namespace
-
-std::vector<float> LuminanceOf(std::span<const std::uint8_t> rgba, int width, int height)
+float Luminance(const std::uint8_t* rgba)
 {
-    std::vector<float> gray(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < gray.size(); ++i) {
-        const std::uint8_t* p = &rgba[i * 4];
-        double luminance = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-        gray[i] = static_cast<float>(luminance * p[3] / 255.0);
-    }
-    return gray;
+    double luminance = 0.299 * rgba[0] + 0.587 * rgba[1] + 0.114 * rgba[2];
+    return static_cast<float>(luminance * rgba[3] / 255.0);
 }
 
-std::vector<std::uint8_t> SquareResample(std::span<const float> gray, int width, int height, int size)
+// The centred square of a width x height picture resampled to size x size; fill_row(y, out)
+// writes the side gray levels of the square's row y (the picture's row top + y, from column left).
+template <class FillRow>
+std::vector<std::uint8_t> ResampleSquare(int width, int height, int size, FillRow fill_row)
 {
     const int side = std::min(width, height);
-    const int left = (width - side) / 2;
-    const int top = (height - side) / 2;
     const auto taps = ResampleTaps(side, size);
 
     // Rows first (only the cropped ones), then columns.
+    std::vector<float> row(static_cast<std::size_t>(side));
     std::vector<double> across(static_cast<std::size_t>(side) * size);
     for (int y = 0; y < side; ++y) {
-        const float* row = &gray[static_cast<std::size_t>(top + y) * width + left];
+        fill_row(y, row.data());
         for (int i = 0; i < size; ++i) {
             double sum = 0.0;
             for (const Tap& tap : taps[static_cast<std::size_t>(i)])
-                sum += row[tap.source] * tap.weight;
+                sum += row[static_cast<std::size_t>(tap.source)] * tap.weight;
             across[static_cast<std::size_t>(y) * size + i] = sum;
         }
     }
@@ -94,6 +82,40 @@ std::vector<std::uint8_t> SquareResample(std::span<const float> gray, int width,
     return out;
 }
 
+} // namespace
+
+std::vector<float> LuminanceOf(std::span<const std::uint8_t> rgba, int width, int height)
+{
+    std::vector<float> gray(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        gray[i] = Luminance(&rgba[i * 4]);
+    return gray;
+}
+
+std::vector<std::uint8_t> SquareResample(std::span<const float> gray, int width, int height, int size)
+{
+    const int side = std::min(width, height);
+    const int left = (width - side) / 2;
+    const int top = (height - side) / 2;
+    return ResampleSquare(width, height, size, [&](int y, float* out) {
+        const float* row = &gray[static_cast<std::size_t>(top + y) * width + left];
+        std::copy(row, row + side, out);
+    });
+}
+
+std::vector<std::uint8_t> SquareGray(const RgbaPicture& picture, int size)
+{
+    const int width = picture.width, height = picture.height;
+    const int side = std::min(width, height);
+    const int left = (width - side) / 2;
+    const int top = (height - side) / 2;
+    return ResampleSquare(width, height, size, [&](int y, float* out) {
+        const std::uint8_t* pixel = &picture.rgba[(static_cast<std::size_t>(top + y) * width + left) * 4];
+        for (int x = 0; x < side; ++x, pixel += 4)
+            out[x] = Luminance(pixel);
+    });
+}
+
 std::vector<std::uint8_t> MirrorRows(std::span<const std::uint8_t> gray, int width, int height)
 {
     std::vector<std::uint8_t> out(gray.begin(), gray.end());
@@ -104,24 +126,23 @@ std::vector<std::uint8_t> MirrorRows(std::span<const std::uint8_t> gray, int wid
     return out;
 }
 
-std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, int size, bool invert)
+std::vector<std::uint8_t> DepthBmpOfGray(std::span<const std::uint8_t> gray, int size)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw std::runtime_error("cannot read " + path + ": no such file");
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(path.c_str(), &width, &height, &channels, 4),
-                                                     stbi_image_free);
-    if (!pixels)
-        throw std::runtime_error("cannot read " + path + " as a PNG, JPEG, BMP or PGM picture (" +
-                                 stbi_failure_reason() + ")");
-
-    auto rgba = std::span<const std::uint8_t>(pixels.get(), static_cast<std::size_t>(width) * height * 4);
-    auto gray = SquareResample(LuminanceOf(rgba, width, height), width, height, size);
-    if (invert)
-        for (auto& level : gray)
-            level = static_cast<std::uint8_t>(255 - level);
     return EncodeGrayBmp(size, size, MirrorRows(gray, size, size));
 }
 
-} // namespace sorvane::tool
+DepthMap DepthMapFromPicture(const RgbaPicture& picture, int size)
+{
+    std::vector<std::uint8_t> gray = SquareGray(picture, size);
+    if (size % 4 != 0)
+        return LoadDepthMapFromMemory(DepthBmpOfGray(gray, size), "picture");
+    // The loader reads a BMP backwards, bottom row first: the mirror that convert stores and the
+    // loader's own cancel out, and the rows come out top first.
+    DepthMap map;
+    map.Width = size;
+    map.Height = size;
+    map.Pixels = std::move(gray);
+    return map;
+}
+
+} // namespace sorvane

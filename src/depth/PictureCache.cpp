@@ -1,0 +1,195 @@
+// Picture maps kept and made ahead. The rain's thread and the work ahead share nothing but the
+// slots of a batch, each handed over through its own atomic state: the core has no locks, as the
+// Windows tool chain gives it none.
+#include "depth/PictureCache.h"
+
+#include "common/Ending.h"
+#include "depth/PictureDepth.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <set>
+
+namespace sorvane {
+
+namespace {
+
+enum SlotState : int {
+    Pending,   // nobody has started on it
+    Taken,     // being made, ahead or on the rain's thread
+    Ready,     // made ahead; the rain's thread may take it
+    Harvested, // taken over by the rain's thread
+};
+
+} // namespace
+
+struct PictureCache::Slot {
+    std::string path;
+    std::atomic<int> state{Pending};
+    Kept kept;
+};
+
+struct PictureCache::Batch {
+    explicit Batch(const std::vector<std::string>& paths) : slots(paths.size())
+    {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            slots[i].path = paths[i];
+    }
+    std::vector<Slot> slots; // never resized: the work ahead holds on to its elements
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> finished{false};
+};
+
+DepthMap LoadPictureDepthMap(Services& services, const std::string& path, const std::atomic<bool>* abandoned)
+{
+    RgbaPicture picture = services.DecodePicture({path, DepthMapSide, abandoned});
+    if (abandoned && abandoned->load())
+        return {};
+    // The decoder is the platform's; what it gives must still be what it says it is.
+    if (picture.width < 1 || picture.height < 1 ||
+        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
+        throw RunTimeError(CannotLoadImage(path, "the decoder gave " + std::to_string(picture.rgba.size()) +
+                                                     " bytes for " + std::to_string(picture.width) + " x " +
+                                                     std::to_string(picture.height) + " pixels"));
+    return DepthMapFromPicture(picture);
+}
+
+PictureCache::~PictureCache()
+{
+    if (batch_)
+        batch_->abandoned = true;
+    for (auto& retired : retired_)
+        retired.first->abandoned = true;
+    work_.reset();
+    retired_.clear();
+}
+
+std::optional<PictureCache::Stamp> PictureCache::StampOf(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return Stamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count())};
+}
+
+PictureCache::Kept PictureCache::Make(Services& services, const std::string& path,
+                                      const std::atomic<bool>* abandoned)
+{
+    // The stamp before the decoding: a file changed meanwhile then reads as changed next time.
+    Kept kept;
+    kept.stamp = StampOf(path);
+    try {
+        kept.map = LoadPictureDepthMap(services, path, abandoned);
+    } catch (const RunTimeError& error) {
+        kept.error = error.what();
+    } catch (const std::bad_alloc&) {
+        kept.error = CannotLoadImage(path, "out of memory");
+    } catch (const std::exception& error) {
+        kept.error = CannotLoadImage(path, error.what());
+    }
+    return kept;
+}
+
+void PictureCache::RunBatch(Batch& batch, Services& services)
+{
+    for (Slot& slot : batch.slots) {
+        if (batch.abandoned)
+            break;
+        int pending = Pending;
+        if (!slot.state.compare_exchange_strong(pending, Taken))
+            continue;
+        slot.kept = Make(services, slot.path, &batch.abandoned);
+        if (batch.abandoned)
+            break; // the map may be part made; nobody takes it
+        slot.state.store(Ready, std::memory_order_release);
+    }
+    batch.finished.store(true, std::memory_order_release);
+}
+
+bool PictureCache::IsFresh(const std::string& path) const
+{
+    auto found = kept_.find(path);
+    return found != kept_.end() && found->second.stamp == StampOf(path);
+}
+
+void PictureCache::Harvest()
+{
+    if (!batch_)
+        return;
+    for (Slot& slot : batch_->slots) {
+        if (slot.state.load(std::memory_order_acquire) != Ready)
+            continue;
+        kept_.insert_or_assign(slot.path, std::move(slot.kept));
+        slot.state.store(Harvested);
+        ++made_ahead_;
+    }
+}
+
+void PictureCache::Claim(const std::string& path)
+{
+    if (!batch_)
+        return;
+    for (Slot& slot : batch_->slots) {
+        int pending = Pending;
+        if (slot.path == path)
+            slot.state.compare_exchange_strong(pending, Taken);
+    }
+}
+
+DepthMap PictureCache::Load(const std::string& path)
+{
+    Harvest();
+    if (!IsFresh(path)) {
+        // Taken from the work ahead, which then passes it over. Should that work be making it
+        // already, the rain's thread makes it too rather than wait.
+        Claim(path);
+        kept_.insert_or_assign(path, Make(services_, path, nullptr));
+        ++made_now_;
+    }
+    const Kept& kept = kept_.at(path);
+    if (!kept.error.empty())
+        throw RunTimeError(kept.error);
+    return kept.map;
+}
+
+void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
+{
+    Harvest();
+    std::erase_if(retired_, [](const auto& retired) { return retired.first->finished.load(); });
+
+    const std::set<std::string> keep(paths.begin(), paths.end());
+    std::erase_if(kept_, [&keep](const auto& entry) { return !keep.count(entry.first); });
+    std::vector<std::string> wanted;
+    for (const std::string& path : paths)
+        if (!IsFresh(path))
+            wanted.push_back(path);
+    if (wanted.empty())
+        return;
+
+    // The work under way goes on while it is making everything still wanted.
+    if (batch_ && !batch_->finished.load()) {
+        const bool covers = std::all_of(wanted.begin(), wanted.end(), [this](const std::string& path) {
+            return std::any_of(batch_->slots.begin(), batch_->slots.end(), [&path](const Slot& slot) {
+                return slot.path == path && slot.state.load() != Harvested;
+            });
+        });
+        if (covers)
+            return;
+    }
+    if (batch_) {
+        batch_->abandoned = true;
+        retired_.emplace_back(std::move(batch_), std::move(work_));
+    }
+    batch_ = std::make_shared<Batch>(wanted);
+    work_ =
+        services_.StartInBackground([batch = batch_, &services = services_] { RunBatch(*batch, services); });
+    if (!work_)
+        batch_.reset(); // no background work here: each map is made when the rain asks for it
+}
+
+} // namespace sorvane

@@ -1,0 +1,76 @@
+// Depth maps made of pictures of any kind, kept for the run so that an image switch does not wait
+// for a decoder: a map is 64 KB, a photo's decoding takes tens to hundreds of milliseconds. The
+// maps the clock may pick next are made ahead in background work where the platform runs any.
+#pragma once
+
+#include "depth/DepthMap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvane {
+
+// The depth map of a picture, decoded by the services and converted: DepthMapFromPicture at
+// DepthMapSide. Throws RunTimeError naming the file and the reason. With abandoned set to true
+// part way, it returns an empty map.
+DepthMap LoadPictureDepthMap(Services& services, const std::string& path,
+                             const std::atomic<bool>* abandoned = nullptr);
+
+class PictureCache {
+  public:
+    explicit PictureCache(Services& services) : services_(services) {}
+    // Abandons the work ahead and returns once it has stopped.
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture's map, kept from before while the file keeps its size and modification time,
+    // made now otherwise. A picture that could not be made gives its RunTimeError again each time
+    // it is asked for, until the file changes.
+    DepthMap Load(const std::string& path);
+
+    // Makes the maps of paths ahead, in that order, and forgets the kept maps of any other picture.
+    void PrepareAhead(const std::vector<std::string>& paths);
+
+    // How many maps were made on the caller's thread and how many ahead; for tests and benchmarks.
+    int MadeNow() const { return made_now_; }
+    int MadeAhead() const { return made_ahead_; }
+
+  private:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Kept {
+        std::optional<Stamp> stamp; // nullopt: the file could not be looked at
+        DepthMap map;
+        std::string error;
+    };
+    struct Slot;
+    struct Batch;
+
+    static std::optional<Stamp> StampOf(const std::string& path);
+    static Kept Make(Services& services, const std::string& path, const std::atomic<bool>* abandoned);
+    static void RunBatch(Batch& batch, Services& services);
+    bool IsFresh(const std::string& path) const;
+    void Harvest();
+    void Claim(const std::string& path);
+
+    Services& services_;
+    std::map<std::string, Kept> kept_;
+    std::shared_ptr<Batch> batch_;
+    std::unique_ptr<BackgroundWork> work_;
+    // Batches abandoned for newer ones, kept until their work has stopped.
+    std::vector<std::pair<std::shared_ptr<Batch>, std::unique_ptr<BackgroundWork>>> retired_;
+    int made_now_ = 0;
+    int made_ahead_ = 0;
+};
+
+} // namespace sorvane

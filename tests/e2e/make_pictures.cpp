@@ -1,0 +1,84 @@
+// Pictures for the end-to-end scripts, made by the tests' own encoders:
+//   make_pictures quarter OUT W H          black, the top-left quarter of its centred square white
+//   make_pictures pattern OUT W H [TURN]   colours that change across and down; a JPEG stored a
+//                                          quarter turn away with EXIF orientation TURN (6 or 8)
+//   make_pictures huge OUT W H             one colour, a whole valid PNG however large
+// The kind follows OUT's extension, letter case aside: .png, .jpg or .jpeg, .bmp, .tif or .gif.
+#include "PictureFiles.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using sorvane::RgbaPicture;
+using namespace sorvane::testing;
+
+RgbaPicture Quarter(int width, int height)
+{
+    RgbaPicture picture{width, height, Bytes(std::size_t(width) * height * 4, 0)};
+    const int side = std::min(width, height), left = (width - side) / 2, top = (height - side) / 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &picture.rgba[(std::size_t(y) * width + x) * 4];
+            const bool white = y >= top && y < top + side / 2 && x >= left && x < left + side / 2;
+            p[0] = p[1] = p[2] = white ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+Bytes Encode(const RgbaPicture& picture, const std::string& out, int turn)
+{
+    std::string extension = out.substr(out.rfind('.') + 1);
+    for (char& ch : extension)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (extension == "jpeg")
+        extension = "jpg";
+    if (extension == "jpg" && turn != 0)
+        return WithExifOrientation(EncodePicture(StoredForOrientation(picture, turn), "jpeg"), turn);
+    if (extension == "jpg")
+        return EncodePicture(picture, "jpeg");
+    if (extension == "gif")
+        return EncodeGif({picture});
+    if (extension == "tif")
+        return EncodePicture(picture, "tiff");
+    if (extension == "png" || extension == "bmp")
+        return EncodePicture(picture, extension.c_str());
+    throw std::invalid_argument("no encoder for ." + extension);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: make_pictures quarter|pattern|huge OUT W H [TURN]\n");
+        return 2;
+    }
+    const std::string kind = argv[1], out = argv[2];
+    const int width = std::stoi(argv[3]), height = std::stoi(argv[4]);
+    const int turn = argc > 5 ? std::stoi(argv[5]) : 0;
+    try {
+        Bytes bytes;
+        if (kind == "quarter")
+            bytes = Encode(Quarter(width, height), out, turn);
+        else if (kind == "pattern")
+            bytes = Encode(PatternPicture(width, height), out, turn);
+        else if (kind == "huge")
+            bytes = OneColourPng(std::uint32_t(width), std::uint32_t(height));
+        else
+            throw std::invalid_argument("unknown kind " + kind);
+        std::ofstream file(out, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!file)
+            throw std::runtime_error("cannot write " + out);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_pictures: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
