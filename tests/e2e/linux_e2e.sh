@@ -19,9 +19,10 @@ StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-WaitGreen "$work/rain.png" 10
-green=$(GreenPixels "$work/rain.png")
-Check "the screen holds green rain ($green green pixels)" [ "$green" -gt 1000 ]
+# Waited for until it holds what is checked (a first shot with some rain may hold little, just
+# after the start or a flash); 30 s only tell a hang.
+WaitCountAbove 1000 30 ShotGreenPixels "$work/rain.png"
+Check "the screen holds green rain ($COUNT green pixels)" [ "$COUNT" -gt 1000 ]
 xdotool key space key Return key Escape mousemove 400 300 mousemove 900 700
 # A negative check: the frames drawn after the input show that the saver read it and carried on.
 Check "a key press and pointer motion do not end it" DrawsOn $pid "$work/keys" 10
