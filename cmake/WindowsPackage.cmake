@@ -1,15 +1,16 @@
 # The Windows downloads, made by CPack (cpack in the build folder, or the package target):
-# - sorvane-<version>-windows.zip (ZIP): sorvane.scr, SorvaneBMP with the sample images, and
-#   INSTALL.txt, for copying by hand;
+# - sorvane-<version>-windows.zip (ZIP): sorvane.scr, SorvaneBMP with the sample images,
+#   sorvane-tool.exe and INSTALL.txt, for copying by hand;
 # - sorvane-<version>-windows-setup.exe (NSIS, needs makensis): the installer made from
-#   packaging/windows/NSIS.template.in, which puts the same files into the system folder.
+#   packaging/windows/NSIS.template.in, which puts the saver and its images into the system folder
+#   and the tool beside its uninstaller.
 # Included by the Windows build only; everything it installs is in the "windows" component, and
 # only that component is packed, so install rules other parts of the project may add stay out.
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/platform/win32/INSTALL.txt.in
   ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt @ONLY NEWLINE_STYLE WIN32)
 
-install(TARGETS sorvane_scr RUNTIME DESTINATION . COMPONENT windows)
+install(TARGETS sorvane_scr sorvane-tool RUNTIME DESTINATION . COMPONENT windows)
 install(FILES ${sample_files} DESTINATION SorvaneBMP COMPONENT windows)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT windows)
 

@@ -1,6 +1,7 @@
 // Tests of the Wayland window's arithmetic, without a compositor: what each of the two shared-memory
 // buffers lacks and what a commit damages, where each output's part of the rain lies and at what
-// density it draws, and which scale and buffer size a surface takes.
+// density it draws, and which scale and buffer size a surface takes. The window's decisions are
+// tested in wayland_plans_test.cpp.
 #include "platform/wayland/ShmBuffers.h"
 #include "platform/wayland/WallLayout.h"
 

@@ -4,8 +4,9 @@
 
 #include "rain/Rain.h"
 
-#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace sorvane::tool {
 
@@ -29,8 +30,13 @@ class TraceWriter : public RainObserver {
     void FlashWithheld(Colour colour) override;
 
   private:
+    // One line, printf-style.
+    void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
     std::string path_;
-    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_; // before file_, which writes into it until it is closed
+    std::ofstream file_;
+    bool finished_ = false;
 };
 
 } // namespace sorvane::tool

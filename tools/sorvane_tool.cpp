@@ -1,16 +1,15 @@
 // sorvane-tool: depth-image tools (make the samples, convert a picture, dump what the saver reads)
 // and a headless render of the real rain into a PNG, with an optional trace of every stamp.
 #include "app/Main.h"
+#include "common/ClockText.h"
+#include "common/Density.h"
 #include "common/Ending.h"
+#include "common/Utf8Path.h"
 #include "depth/DepthMap.h"
 #include "depth/PictureDepth.h"
-#include "platform/canvas/Canvas.h"
-#include "platform/memory/MemoryForm.h"
-#include "platform/pixbuf/PixbufDecoder.h"
 #include "rain/Rain.h"
+#include "tools/ToolPlatform.h"
 #include "tools/TraceWriter.h"
-
-#include <stb_image_write.h>
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +35,8 @@ Depth-image tools for the Sorvane screen saver, and a headless render of its rai
 commands:
   make DIR                       write the built-in sample depth images into DIR
   convert IN OUT.bmp [--size N] [--invert]
-                                 turn a PNG, JPEG, GIF, BMP, TIFF or PGM picture into a depth image
+                                 turn a PNG, JPEG, GIF, BMP or TIFF picture (or PGM on
+                                 Linux) into a depth image
   dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
   render --images DIR | --image FILE [--pictures] --size WxH --frames N --clock HH:MM:SS
          --out OUT.png [--trace FILE] [--scale S]
@@ -53,10 +53,11 @@ creating it when needed.
 
 constexpr const char* ConvertUsage = R"(usage: sorvane-tool convert IN OUT.bmp [--size N] [--invert]
 
-Reads IN (PNG, JPEG, GIF's first frame, BMP of any depth, TIFF or PGM) and writes OUT.bmp, an
-N x N 24-bit BMP of gray levels that the saver can show. Light is near, dark is far: near parts
-of the picture get larger, brighter characters pushed out from the centre. The saver run with
--pictures makes exactly this of a picture (at 256 x 256), through the same decoder.
+Reads IN (PNG, JPEG, GIF's first frame, BMP of any depth, TIFF, or PGM on Linux) and writes
+OUT.bmp, an N x N 24-bit BMP of gray levels that the saver can show. Light is near, dark is
+far: near parts of the picture get larger, brighter characters pushed out from the centre. The
+saver run with -pictures makes exactly this of a picture (at 256 x 256), through the same
+decoder.
 
   --size N    side of the square result, 1 to 4096 (default 256). Use a multiple of 4: other
               sizes pad each row, and the saver reads the padding as pixels.
@@ -65,8 +66,8 @@ of the picture get larger, brighter characters pushed out from the centre. The s
 Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture is first
 turned upright by its own orientation tag (EXIF), as a photo viewer shows it. A picture that is
 not square is centred and cropped to a square, then resampled (averaged when shrinking, bilinear
-when growing). A JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves at least
-N pixels across its square. Pictures of more than 64 megapixels (8192 x 8192) are refused.
+when growing). On Linux a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves
+at least N pixels across its square. Pictures of more than 64 megapixels (8192 x 8192) are refused.
 
 The saver shows a depth image mirrored left to right: it reads each column of the rain from the
 right edge of the stored picture. convert therefore stores the picture mirrored, so that it
@@ -191,13 +192,13 @@ std::optional<long long> ParseNumber(const std::string& text, long long low, lon
     return value;
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(PathFromUtf8(path), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error("cannot write " + path);
 }
 
 int Make(const Arguments& arguments)
@@ -211,7 +212,7 @@ int Make(const Arguments& arguments)
 // The picture as the saver reads it, converted to an N x N depth image: a 24-bit BMP.
 std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, int size, bool invert)
 {
-    std::vector<std::uint8_t> gray = SquareGray(DecodePictureFile({path, size}), size);
+    std::vector<std::uint8_t> gray = SquareGray(DecodeToolPicture({path, size}), size);
     if (invert)
         for (auto& level : gray)
             level = static_cast<std::uint8_t>(255 - level);
@@ -251,17 +252,6 @@ int Dump(const Arguments& arguments)
     return 0;
 }
 
-// The virtual clock, with the saver's messages kept for the tool's own report.
-class RenderServices : public VirtualClockServices {
-  public:
-    using VirtualClockServices::VirtualClockServices;
-
-    std::string message;
-
-    void ShowMessage(const std::string& text, const std::string&) override { message = text; }
-    void ReportRunTimeError(const std::string& text) override { message = text; }
-};
-
 struct WindowSize {
     int width = 0;
     int height = 0;
@@ -280,23 +270,6 @@ WindowSize ParseWindowSize(const std::string& text)
         throw UsageError("--size must be WxH with W and H from 1 to " + std::to_string(Largest) + ", not \"" +
                          text + "\"");
     return {static_cast<int>(*width), static_cast<int>(*height)};
-}
-
-void WritePng(const std::string& path, const Canvas& canvas)
-{
-    const int width = canvas.Width(), height = canvas.Height();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-    std::uint8_t* out = rgb.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t pixel = canvas.PixelAt(x, y);
-            *out++ = static_cast<std::uint8_t>(pixel >> 16);
-            *out++ = static_cast<std::uint8_t>(pixel >> 8);
-            *out++ = static_cast<std::uint8_t>(pixel);
-        }
-    }
-    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3))
-        throw std::runtime_error("cannot write " + path);
 }
 
 int Render(const Arguments& arguments)
@@ -331,7 +304,7 @@ int Render(const Arguments& arguments)
     }
 
     // Fail on an unwritable output before the run, not after it.
-    if (std::FILE* probe = std::fopen(out.c_str(), "wb"))
+    if (std::FILE* probe = OpenForWriting(out))
         std::fclose(probe);
     else
         throw std::runtime_error("cannot create " + out + ": " + std::strerror(errno));
@@ -339,19 +312,17 @@ int Render(const Arguments& arguments)
     if (auto found = arguments.values.find("--trace"); found != arguments.values.end())
         trace = std::make_unique<TraceWriter>(found->second);
 
-    MemoryForm form(size.width, size.height, FindRainFontFile());
-    ReleaseFontLookup();
-    form.SetDensity(Density(scale));
-    RenderServices services(clock);
-    int code = RunProgram(form, services, pictures,
+    std::unique_ptr<RenderWindow> window = MakeRenderWindow(size.width, size.height, Density(scale));
+    std::string message;
+    std::unique_ptr<Services> services = MakeRenderServices(clock, message);
+    int code = RunProgram(window->Window(), *services, pictures,
                           {.observer = trace.get(), .frame_limit = static_cast<long>(*frames)});
     if (trace)
         trace->Finish();
     if (code != ExitClean)
-        throw std::runtime_error(services.message.empty()
-                                     ? "the rain stopped with exit code " + std::to_string(code)
-                                     : services.message);
-    WritePng(out, form.canvas());
+        throw std::runtime_error(message.empty() ? "the rain stopped with exit code " + std::to_string(code)
+                                                 : message);
+    window->SavePng(out);
     return 0;
 }
 
@@ -378,13 +349,13 @@ const std::vector<Command>& Commands()
     return commands;
 }
 
-int Run(int argc, char** argv)
+int Run(const std::vector<std::string>& words)
 {
-    if (argc < 2) {
+    if (words.empty()) {
         std::cerr << TopUsage;
         return 1;
     }
-    std::string name = argv[1];
+    const std::string& name = words.front();
     if (name == "--help" || name == "-h" || name == "help") {
         std::cout << TopUsage;
         return 0;
@@ -400,7 +371,7 @@ int Run(int argc, char** argv)
 
     const std::string prefix = "sorvane-tool " + name + ": ";
     try {
-        Arguments arguments = ParseArguments(std::vector<std::string>(argv + 2, argv + argc),
+        Arguments arguments = ParseArguments(std::vector<std::string>(words.begin() + 1, words.end()),
                                              command->value_options, command->flag_options);
         if (arguments.help) {
             std::cout << command->usage;
@@ -421,4 +392,4 @@ int Run(int argc, char** argv)
 
 } // namespace sorvane::tool
 
-int main(int argc, char** argv) { return sorvane::tool::Run(argc, argv); }
+int main(int argc, char** argv) { return sorvane::tool::Run(sorvane::tool::CommandWords(argc, argv)); }

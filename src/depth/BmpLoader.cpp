@@ -2,6 +2,7 @@
 #include "depth/DepthMap.h"
 
 #include "common/Ending.h"
+#include "common/Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -81,13 +82,19 @@ DepthMap LoadDepthMapFromMemory(std::span<const std::uint8_t> bytes, std::string
 
 DepthMap LoadDepthMap(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::filesystem::path file_path;
+    try {
+        file_path = PathFromUtf8(path);
+    } catch (const std::exception&) {
+        Refuse(path, "the name is not UTF-8");
+    }
+    std::ifstream file(file_path, std::ios::binary);
     if (!file)
         Refuse(path, "the file cannot be opened");
     // The size from the file system, not from seeking: a folder opens on some systems and
     // then claims any length.
     std::error_code error;
-    std::uintmax_t length = std::filesystem::file_size(path, error);
+    std::uintmax_t length = std::filesystem::file_size(file_path, error);
     if (error)
         Refuse(path, "the file cannot be read (" + error.message() + ")");
 

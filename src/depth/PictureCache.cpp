@@ -4,6 +4,7 @@
 #include "depth/PictureCache.h"
 
 #include "common/Ending.h"
+#include "common/Utf8Path.h"
 #include "depth/PictureDepth.h"
 
 #include <algorithm>
@@ -67,11 +68,17 @@ PictureCache::~PictureCache()
 
 std::optional<PictureCache::Stamp> PictureCache::StampOf(const std::string& path)
 {
+    std::filesystem::path file;
+    try {
+        file = PathFromUtf8(path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error)
         return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(path, error);
+    const auto modified = std::filesystem::last_write_time(file, error);
     if (error)
         return std::nullopt;
     return Stamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count())};

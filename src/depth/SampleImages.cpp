@@ -2,6 +2,8 @@
 // and a word in relief, each 256 x 256 gray levels.
 #include "depth/DepthMap.h"
 
+#include "common/Utf8Path.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -151,14 +153,16 @@ std::vector<SampleImage> MakeSampleImages()
 
 std::vector<std::string> WriteSampleImages(const std::string& folder)
 {
+    const std::filesystem::path base = PathFromUtf8(folder);
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(base, error);
     if (error)
         throw std::runtime_error("cannot create " + folder + ": " + error.message());
     std::vector<std::string> written;
     for (const auto& sample : MakeSampleImages()) {
-        std::string path = (std::filesystem::path(folder) / sample.name).string();
-        std::ofstream out(path, std::ios::binary);
+        const std::filesystem::path file = base / sample.name;
+        const std::string path = Utf8OfPath(file);
+        std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(sample.bmp.data()),
                   static_cast<std::streamsize>(sample.bmp.size()));
         out.close();

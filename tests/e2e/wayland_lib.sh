@@ -1,8 +1,8 @@
 # Shared helpers for the Wayland end-to-end scripts (sourced after lib.sh): a session of the user
 # that runs the compositor (sway refuses root, so as root that user is nobody), sway headless with
 # its outputs and a bar, input devices for its seat, screenshots of one output, pixel counts, the
-# saver started from a fresh folder, clicks, and its ending timed.
-# The scripts set build before sourcing this.
+# saver started from a fresh folder (or behind wayland_proxy), clicks, and its ending timed.
+# The scripts set build (and proxy, where they use it) before sourcing this.
 unset DISPLAY
 
 # A background subshell that a signal ends before its exec runs the script's EXIT trap, and with it
@@ -254,3 +254,44 @@ CheckMessage() {
     Check "$1: the message in the lines worked out for it at scale $3 ($(cat "$work/lines.out"))" \
         MessageLines "$work/message-$2.png" "$3" "$text" "${@:4}"
 }
+
+# StartProxiedSaver [VARIABLE=VALUE...]: the saver from a fresh folder of samples behind a proxy of
+# its own in front of the compositor ($proxy, see wayland_proxy.cpp); PROXY_PIPE takes its commands
+# and PROXY_OUT holds its answers; PROXY_PID is the proxy's process. The script holds the pipe open
+# itself, so that a command to a proxy that has ended (with its saver) never blocks.
+proxies=0
+StartProxiedSaver() {
+    proxies=$((proxies + 1))
+    PROXY_PIPE=$work/proxy-$proxies
+    PROXY_OUT=$work/proxy-$proxies.out
+    mkfifo "$PROXY_PIPE"
+    chown "$owner" "$PROXY_PIPE"
+    [ -n "${PROXY_HELD:-}" ] && exec {PROXY_HELD}>&-
+    exec {PROXY_HELD}<>"$PROXY_PIPE"
+    StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$PROXY_OUT" 2>&1
+    PROXY_PID=$PID
+    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
+    Poll 5 grep -q ready "$PROXY_OUT" || { cat "$PROXY_OUT" >&2; return 1; }
+    StartSaver samples WAYLAND_DISPLAY="proxy-$proxies" "$@"
+}
+
+# ProxyAsk COMMAND [ANSWER]: gives the proxy the command and sets ANSWER to the first line that
+# begins with ANSWER ("done COMMAND" unless told) among those the proxy writes from then on.
+ProxyAsk() {
+    PROXY_LINES=$(wc -l <"$PROXY_OUT")
+    PROXY_WANTED=${2:-done $1}
+    echo "$1" >"$PROXY_PIPE"
+    Poll 5 eval '[ -n "$(ProxyAnswer)" ]' || return 1
+    ANSWER=$(ProxyAnswer)
+}
+ProxyAnswer() {
+    tail -n +$((PROXY_LINES + 1)) "$PROXY_OUT" | awk -v wanted="$PROXY_WANTED" 'index($0, wanted) == 1 { print; exit }'
+}
+
+# Shown WHICH: the commits that showed a buffer on the surface on output WHICH (or on all, "*");
+# Early WHICH: how many of them came while the frame callback of the one before was awaited;
+# Surfaces WHICH: how many surfaces the saver has there now.
+Frames() { ProxyAsk "frames $1" "frames $1 " && read -r _ _ SHOWN EARLY SURFACES <<<"$ANSWER"; }
+Shown() { Frames "$1" && echo "$SHOWN"; }
+Early() { Frames "$1" && echo "$EARLY"; }
+Surfaces() { Frames "$1" && echo "$SURFACES"; }

@@ -82,26 +82,15 @@ EndCheck "a click on the first output" 0
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
 # Through the proxy: outputs unplugged, a surface closed, the connection closed.
-proxies=0
-# StartProxiedSaver: the saver on a proxy of its own in front of sway; PROXY_PIPE takes commands.
-StartProxiedSaver() {
-    proxies=$((proxies + 1))
-    PROXY_PIPE=$work/proxy-$proxies
-    mkfifo "$PROXY_PIPE"
-    chown "$owner" "$PROXY_PIPE"
-    StartAsUser "$proxy" "proxy-$proxies" "$PROXY_PIPE" >"$work/proxy.out" 2>&1
-    CLEANUP+=("kill $PID 2>/dev/null; wait $PID 2>/dev/null")
-    Poll 5 grep -q ready "$work/proxy.out" || { cat "$work/proxy.out" >&2; return 1; }
-    StartSaver samples WAYLAND_DISPLAY="proxy-$proxies"
-}
-
 StartProxiedSaver
 Check "through the proxy: both outputs show rain" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 echo "remove 2" >"$PROXY_PIPE"
 Check "the second output unplugged: its surface goes" Poll 5 NoSaverSurface HEADLESS-2
-# A negative check: the frames it goes on drawing on the first output show that it has read the
-# unplugging and carried on.
-Check "the second output unplugged: the saver keeps running" DrawsOn $PID "$work/unplugged" 10 Shot HEADLESS-1
+# A negative check, on a positive event: an unplugged output that ended the saver would do so at
+# the next frame, so it must still run once two more frames are drawn on the first output.
+shown_1=$(Shown 1)
+Check "the second output unplugged: two more frames on the first" Poll 5 eval '[ "$(Shown 1)" -ge $((shown_1 + 2)) ]'
+Check "the second output unplugged: the saver keeps running" kill -0 $PID
 Check "the second output unplugged: the first still shows rain" ShowsRain HEADLESS-1
 echo "remove 1" >"$PROXY_PIPE"
 EndCheck "the last output unplugged" 0

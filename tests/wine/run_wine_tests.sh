@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # End-to-end run of the Windows screen saver under Wine on a private Xvfb display: the download
-# (zip contents, the manifest in the .scr), the back-end checks, the full-screen rain ended by a
-# click, the settings message, the no-images and run-time error boxes, and the preview inside a
-# host window: rain, or the message drawn in it with no box; a bad -scale as a usage error; the
-# installer (silent install, the installed copy raining, silent uninstall); the rain at 96, 144
-# and 192 dpi (LogPixels) and with -scale, measured on screenshots. Prints PASS/FAIL per scenario
-# and "N passed, M failed".
+# (zip contents, the manifest in the .scr), the back-end checks (with the settings, Form2 and the
+# WIC decoder), the full-screen rain ended by a click, the no-images and run-time error boxes, and
+# the preview inside a host window: rain, or the message drawn in it with no box; a bad -scale as
+# a usage error; the settings dialog driven as a user would (settings_scenarios.sh); the installer
+# (silent install, the installed copy raining, silent uninstall); the rain at 96, 144 and 192 dpi
+# (LogPixels) and with -scale, measured on screenshots, and Form2 at 144 and 192 dpi. Prints
+# PASS/FAIL per scenario and "N passed, M failed".
 # Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
 # Needs: wine (64-bit), Xvfb, xdotool, ImageMagick (import, convert), x11-utils, icoutils (wrestool),
 # nsis (makensis), file.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
+. "$here/pictures.sh"
+. "$here/settings_scenarios.sh"
+. "$here/installer_scenarios.sh"
+. "$here/tool_scenarios.sh"
 
 build_dir=$(realpath "${1:-$here/../../build-windows}")
 saver=$build_dir/sorvane.scr
 checks=$build_dir/tests/wine/win32_checks.exe
 host=$build_dir/tests/wine/preview_host.exe
-for file in "$saver" "$checks" "$host" "$build_dir/SorvaneBMP/sphere.bmp"; do
+tool=$build_dir/sorvane-tool.exe
+for file in "$saver" "$tool" "$checks" "$host" "$build_dir/SorvaneBMP/sphere.bmp"; do
     [[ -f $file ]] || { echo "missing $file: build the windows preset first" >&2; exit 2; }
 done
 
@@ -78,15 +84,16 @@ rm -f "$zip"
 if ! (cd "$build_dir" && cpack -G ZIP >"$work/cpack.log" 2>&1) || [[ ! -f $zip ]]; then
     Fail "bundle: cpack made no $(basename "$zip"): $(tail -n 3 "$work/cpack.log" | tr '\n' ' ')"
 else
-    listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
-    expected="INSTALL.txt SorvaneBMP/ SorvaneBMP/ripple.bmp SorvaneBMP/sphere.bmp SorvaneBMP/word.bmp sorvane.scr "
+    listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
+    expected="INSTALL.txt SorvaneBMP/ SorvaneBMP/ripple.bmp SorvaneBMP/sphere.bmp SorvaneBMP/word.bmp sorvane-tool.exe sorvane.scr "
     mkdir "$work/unzipped"
     (cd "$work/unzipped" && cmake -E tar xf "$zip")
     if [[ $listing == "$expected" ]] && cmp -s "$work/unzipped/sorvane.scr" "$saver" &&
+        cmp -s "$work/unzipped/sorvane-tool.exe" "$build_dir/sorvane-tool.exe" &&
         grep -q 'System32' "$work/unzipped/INSTALL.txt"; then
         Pass "bundle: $(basename "$zip") holds $listing"
     else
-        Fail "bundle: $(basename "$zip") holds $listing; expected $expected with the built saver and install notes"
+        Fail "bundle: $(basename "$zip") holds $listing; expected $expected with the built saver and tool and install notes"
     fi
 fi
 # The manifest is resource 1 of type 24 (RT_MANIFEST), which the loader reads at start.
@@ -105,19 +112,26 @@ CLEANUP=("WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null" "${CLEANUP[@]}")
 mkdir -p "$WINEPREFIX"
 echo "setting up a Wine prefix on $DISPLAY ..."
 timeout 180 wineboot -i >"$work/wineboot.log" 2>&1
+# The checks program's windows are left unmanaged: Wine then does not wait up to 2 s, for a window
+# manager that is not there, each time one of its many windows closes. It takes no input from X,
+# so no focus is lost; the saver, driven by keys, keeps the default.
+wine reg add 'HKCU\Software\Wine\AppDefaults\win32_checks.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 timeout 60 wineserver -w
 echo "prefix ready after $((SECONDS - started)) s"
 
-# RunChecks DPI: the back-end checks on the live desktop, set to that dpi.
+# RunChecks DPI [ARGUMENT...]: the back-end checks on the live desktop, set to that dpi.
 RunChecks() {
-    local output
-    if output=$(timeout 120 wine "$checks" --dpi "$1" 2>&1); then
-        Pass "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep -iE 'desktop|font|GDI|message' | tr '\n' ';')"
+    local output dpi=$1
+    shift
+    if output=$(timeout 120 wine "$checks" --dpi "$dpi" "$@" 2>&1); then
+        Pass "checks at $dpi dpi $*: $(echo "$output" | tr -d '\r' | grep -iE 'desktop|font|GDI|message|dialog|pictures|BMP' | tr '\n' ';')"
     else
-        Fail "checks at $1 dpi: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
+        Fail "checks at $dpi dpi $*: $(echo "$output" | tr -d '\r' | grep FAIL | tr '\n' ';')"
     fi
 }
-RunChecks 96
+MakePictures "$work/pictures"
+RunChecks 96 --pictures "$(WindowsPath "$work/pictures")"
+RunToolScenarios
 
 # Full screen: rain appears (over 5000 clearly green pixels: a few hundred characters), a click
 # ends it.
@@ -162,7 +176,6 @@ BoxThenReturn() {
     fi
 }
 
-BoxThenReturn configure 0 "$work/configure.log" wine "$saver" /c
 BoxThenReturn no-images 2 "$work/empty.log" wine "$(SaverCopy empty)" /s
 BoxThenReturn run-time-error 1 "$work/broken.log" wine "$(SaverCopy broken)" /s
 
@@ -252,126 +265,10 @@ PreviewMessage preview-no-images empty 2
 PreviewMessage preview-run-time-error broken 1
 PreviewMessage preview-usage-error samples 1 -scale abc
 
-# --- The installer: built by cpack -G NSIS beside the zip, run silently in this prefix. It puts
-# the saver and its samples into the system folder, makes it the current screen saver (not with
-# /KEEPCURRENT), registers its uninstaller, and the silent uninstall takes back what it added:
-# everything on a plain cycle; the user's own image and another chosen saver stay.
-system_dir=$WINEPREFIX/drive_c/windows/system32
-uninstaller_dir="$WINEPREFIX/drive_c/Program Files/Sorvane"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sorvane'
-desktop_key='HKCU\Control Panel\Desktop'
-samples=$(cd "$build_dir/SorvaneBMP" && ls *.bmp)
+RunSettingsScenarios
 
-# RegValue KEY NAME: the value's data, or nothing when it is not there.
-RegValue() {
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        awk -v name="$2" '$1 == name { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]*/, ""); print }'
-}
-RegKeyExists() { wine reg query "$1" >/dev/null 2>&1; }
-
-# Installed: the files the installer puts in place, byte for byte, and its uninstall entry; says
-# what is missing into MISSING.
-Installed() {
-    MISSING=""
-    cmp -s "$system_dir/sorvane.scr" "$saver" || MISSING+=" sorvane.scr"
-    local sample
-    for sample in $samples; do
-        cmp -s "$system_dir/SorvaneBMP/$sample" "$build_dir/SorvaneBMP/$sample" || MISSING+=" SorvaneBMP/$sample"
-    done
-    [[ -f $uninstaller_dir/uninstall.exe ]] || MISSING+=" uninstall.exe"
-    [[ $(RegValue "$uninstall_key" QuietUninstallString) == '"C:\Program Files\Sorvane\uninstall.exe" /S' ]] ||
-        MISSING+=" the uninstall entry"
-    [[ -z $MISSING ]]
-}
-
-# Uninstall: runs the registered silent uninstall. The uninstaller copies itself to the temporary
-# folder and goes on from there while the first one ends, so its end is the uninstall entry and
-# its folder gone (30 s at most). Sets LEFT to whatever of the installer's is still there.
-Uninstall() {
-    local command
-    command=$(RegValue "$uninstall_key" QuietUninstallString)
-    wine "C:\\Program Files\\Sorvane\\uninstall.exe" /S >"$work/uninstall.log" 2>&1
-    for _ in $(seq 150); do
-        ! RegKeyExists "$uninstall_key" && [[ ! -e $uninstaller_dir ]] && break
-        sleep 0.2
-    done
-    LEFT=""
-    [[ -e $system_dir/sorvane.scr ]] && LEFT+=" sorvane.scr"
-    local sample
-    for sample in $samples; do
-        [[ -e $system_dir/SorvaneBMP/$sample ]] && LEFT+=" SorvaneBMP/$sample"
-    done
-    [[ -e $uninstaller_dir ]] && LEFT+=" Program Files/Sorvane"
-    RegKeyExists "$uninstall_key" && LEFT+=" the uninstall entry"
-    [[ $command == '"C:\Program Files\Sorvane\uninstall.exe" /S' ]] || LEFT+=" (registered: $command)"
-}
-
-setup=$build_dir/sorvane-$version-windows-setup.exe
-rm -f "$setup"
-if ! command -v makensis >/dev/null; then
-    Fail "installer: makensis is not installed (Debian: nsis), so cpack -G NSIS makes no installer"
-elif ! (cd "$build_dir" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || [[ ! -f $setup ]]; then
-    Fail "installer: cpack made no $(basename "$setup"): $(tail -n 3 "$work/cpack-nsis.log" | tr '\n' ' ')"
-elif ! file "$setup" | grep -q 'PE32+ executable (GUI) x86-64'; then
-    Fail "installer: $(basename "$setup") is not a 64-bit program: $(file -b "$setup")"
-else
-    wine "$setup" /S >"$work/setup.log" 2>&1
-    code=$?
-    if [[ $code == 0 ]] && Installed; then
-        Pass "installer: $(basename "$setup") /S (64-bit) put sorvane.scr, SorvaneBMP ($(echo $samples)) into system32 and registered its uninstaller"
-    else
-        Fail "installer: silent install, exit code $code; missing:$MISSING"
-    fi
-    current=$(RegValue "$desktop_key" SCRNSAVE.EXE)
-    active=$(RegValue "$desktop_key" ScreenSaveActive)
-    if [[ $current == 'C:\windows\system32\sorvane.scr' && $active == 1 ]]; then
-        Pass "installer: Sorvane is the current screen saver (SCRNSAVE.EXE $current, ScreenSaveActive $active)"
-    else
-        Fail "installer: SCRNSAVE.EXE is '$current', ScreenSaveActive '$active'"
-    fi
-
-    # The copy the system would start: the one the current-saver setting names.
-    StartInBackground "$work/installed.log" wine "${current:-C:\\windows\\system32\\sorvane.scr}" /s
-    WaitCountAbove 5000 30 ShotWineGreen "$work/installed.png"
-    green=$COUNT
-    xdotool mousemove 512 384 click 1
-    WaitExit "$PID" 5
-    if ((green > 5000)) && [[ $CODE == 0 ]]; then
-        Pass "installer: the installed copy rains with /s ($green green pixels) and a click ends it"
-    else
-        Fail "installer: the installed copy with /s: $green green pixels, exit code $CODE after the click"
-    fi
-
-    Uninstall
-    current=$(RegValue "$desktop_key" SCRNSAVE.EXE)
-    [[ -n $current ]] && LEFT+=" SCRNSAVE.EXE=$current"
-    [[ -e $system_dir/SorvaneBMP ]] && LEFT+=" SorvaneBMP/"
-    if [[ -z $LEFT ]]; then
-        Pass "installer: the silent uninstall left nothing (files, folders, uninstall entry, current screen saver)"
-    else
-        Fail "installer: the silent uninstall left:$LEFT"
-    fi
-
-    # Another saver chosen before, kept with /KEEPCURRENT; an image of the user's own beside the
-    # samples. The uninstall takes neither.
-    other='C:\windows\system32\other.scr'
-    wine reg add "$desktop_key" /v SCRNSAVE.EXE /d "$other" /f >/dev/null 2>&1
-    wine "$setup" /S /KEEPCURRENT >"$work/setup-keep.log" 2>&1
-    code=$?
-    Installed
-    current=$(RegValue "$desktop_key" SCRNSAVE.EXE)
-    cp "$build_dir/SorvaneBMP/sphere.bmp" "$system_dir/SorvaneBMP/mine.bmp"
-    Uninstall
-    after=$(RegValue "$desktop_key" SCRNSAVE.EXE)
-    if [[ $code == 0 && -z $MISSING && $current == "$other" && -z $LEFT && $after == "$other" ]] &&
-        [[ -f $system_dir/SorvaneBMP/mine.bmp ]]; then
-        Pass "installer: /KEEPCURRENT kept the saver chosen before ($current), and the uninstall left it and the user's own image"
-    else
-        Fail "installer: with /KEEPCURRENT: exit code $code, missing:$MISSING; SCRNSAVE.EXE '$current' after install, '$after' after uninstall; left:$LEFT; mine.bmp $([[ -f $system_dir/SorvaneBMP/mine.bmp ]] && echo kept || echo removed)"
-    fi
-    rm -rf "$system_dir/SorvaneBMP"
-    cp "$work/installed.png" /tmp/wine-installed.png 2>/dev/null
-fi
+# --- The installer (installer_scenarios.sh).
+RunInstallerScenarios
 
 # --- Density, last, as it changes the display and the dpi: the rain is laid out on a logical
 # screen of (physical / s) pixels and drawn s times as large, s being the monitor's dpi / 96 or
@@ -497,11 +394,13 @@ if RainAt density-96 960x540 96; then
     Pass "density-96: the rain at 96 dpi on 960 x 540: tallest glyph, first column, first row, last column $BASE"
     RainAt density-192-scale-1 960x540 192 -scale 1 && ScaledBy "density: -scale 1 wins over 192 dpi" 1
     RainAt density-144 1440x810 144 && ScaledBy "density-144: 1440 x 810 at 144 dpi" 1.5
+    RunChecks 144 --dialog
     RainAt density-192 1920x1080 192 && ScaledBy "density-192: 1920 x 1080 at 192 dpi" 2
     RunChecks 192
+    RunSettingsAt192
     RainAt density-96-scale-2 1920x1080 96 -scale 2 && ScaledBy "density: -scale 2 wins over 96 dpi" 2
 fi
 
 cp "$work/show.png" /tmp/wine-shot.png 2>/dev/null
-echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png, /tmp/wine-installed.png, /tmp/wine-density-*.png"
+echo "Wine run took $((SECONDS - started)) s; screenshots: /tmp/wine-shot.png, /tmp/wine-preview-*.png, /tmp/wine-installed.png, /tmp/wine-density-*.png, /tmp/wine-settings-*.png"
 Summary

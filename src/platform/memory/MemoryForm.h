@@ -5,6 +5,7 @@
 // Dependencies: the canvas (FreeType), the POSIX folder listing.
 #pragma once
 
+#include "common/ClockText.h"
 #include "platform/canvas/CanvasForm.h"
 #include "platform/posix/PosixServices.h"
 
@@ -28,16 +29,13 @@ class MemoryForm : public CanvasForm {
 // rain pauses. Messages go to stderr.
 class VirtualClockServices : public PosixServices {
   public:
-    explicit VirtualClockServices(long start_milliseconds_of_day);
+    explicit VirtualClockServices(long start_milliseconds_of_day) : clock_(start_milliseconds_of_day) {}
 
-    std::string TimeOfDayText() override;
-    void Pause(int milliseconds) override { clock_milliseconds_ += milliseconds; }
+    std::string TimeOfDayText() override { return clock_.Text(); }
+    void Pause(int milliseconds) override { clock_.Advance(milliseconds); }
 
   private:
-    long long clock_milliseconds_;
+    VirtualClock clock_;
 };
-
-// "HH:MM:SS" (or "H:MM:SS") as milliseconds since midnight; -1 when it does not read as a time.
-long ParseClockText(std::string_view text);
 
 } // namespace sorvane

@@ -75,6 +75,8 @@ class ShmBuffers {
     void Changed(const std::vector<Rect>& rects) { damage_.Changed(rects); }
     // Everything is to be shown again (a configure asks for a new commit).
     void ChangedAll() { damage_.Reset(width_, height_); }
+    // Something changed that the compositor has not been given yet.
+    bool Unshown() const { return !damage_.Shown(); }
 
     // Brings a free buffer up to date from the canvas (of this size) and attaches it with its
     // damage; the caller commits. False when there is nothing to show or no buffer is free.

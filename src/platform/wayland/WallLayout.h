@@ -22,6 +22,7 @@ struct SurfaceScale {
     double buffer_scale = 1.0; // buffer pixels per logical unit
     int integer_scale = 1;     // what wl_surface.set_buffer_scale gets
     bool viewport = false;     // a fractional scale: the buffer is shown through wp_viewport
+    bool operator==(const SurfaceScale&) const = default;
 };
 
 // The compositor's preferred fractional scale (in 120ths; 0 when it sent none, or there is no

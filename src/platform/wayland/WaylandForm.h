@@ -9,31 +9,33 @@
 // program ends. Elsewhere (GNOME's mutter) it falls back to one xdg-shell toplevel that asks to be
 // full screen, on the output the compositor picks, and says so on stderr.
 // Each surface is shown through two wl_shm buffers in XRGB8888 (the canvas's own pixel layout),
-// into which only what changed is copied. No pointer is shown over a surface. A pointer button,
+// into which only what changed is copied, and commits only when the compositor asks for a frame
+// (frame callbacks). While no output wants frames (all off or hidden), the event processing waits
+// for the compositor without a timer, and the rain goes on where it was once frames are asked for
+// again: nothing of it can be seen meanwhile. No pointer is shown over a surface. A pointer button,
 // the compositor closing a surface (other than for an output that goes away), the connection
 // closing (as some lockers stop their saver), SIGTERM or SIGINT end the program with exit code 0
-// at the next event processing; keys do nothing. Messages (no images, a run-time error) are drawn
-// on every surface as plain text with an OK prompt.
+// at the next event processing, at once even while it waits; keys do nothing. Messages (no images,
+// a run-time error) are drawn on every surface as plain text with an OK prompt.
 // Limits: never hosted (xscreensaver's hosting is X11 only); no decorations.
 // Dependencies: libwayland-client, the protocol code that wayland-scanner makes at build time
 // (xdg-shell, xdg-output, viewporter, fractional-scale, and the layer-shell description kept in
 // protocols/), libxkbcommon (which key is Return), FreeType through the canvas.
+// The parts: Connection (the socket and its waits), Globals (the registry), Outputs, Input (the
+// seat), Views (the surfaces), SettlePlan and FramePacing (the decisions, without Wayland),
+// ShmBuffers and WallLayout.
 #pragma once
 
 #include "platform/canvas/CanvasWall.h"
+#include "platform/wayland/Connection.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-struct wl_display;
-
 namespace sorvane {
 
 struct WaylandState;
-
-// The compositor that WAYLAND_DISPLAY names (or the default socket); nullptr when none answers.
-wl_display* ConnectWayland();
 
 class WaylandForm : public CanvasWallForm {
   public:
@@ -46,6 +48,9 @@ class WaylandForm : public CanvasWallForm {
 
     void Show() override;
     void Maximize() override;
+    // Shows what changed on every surface that the compositor takes a frame for, waiting for a
+    // surface still awake that owes one, and for the compositor with no time limit while no output
+    // wants frames.
     void DoEvents() override;
 
     // Draws the text over every surface with an OK prompt and waits until a button or Return

@@ -55,9 +55,10 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line)
 
 SaverCommandLine ReadSaverCommandLine(std::string_view command_line)
 {
-    std::vector<std::string> words = SplitCommandLine(command_line);
-    std::vector<std::string> scale_words;
     SaverCommandLine result;
+    result.pictures = ReadPictureOptions(SplitCommandLine(command_line), OptionSpelling::Windows);
+    const std::vector<std::string>& words = result.pictures.others;
+    std::vector<std::string> scale_words;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!IsScaleOption(words[i])) {
             result.switches += (result.switches.empty() ? "" : " ") + words[i];
@@ -69,7 +70,23 @@ SaverCommandLine ReadSaverCommandLine(std::string_view command_line)
             scale_words.push_back(words[++i]);
     }
     result.scale = ReadScaleRequest(scale_words);
+    result.usage_error = !result.scale.error.empty() ? result.scale.error : result.pictures.error;
     return result;
+}
+
+std::string_view SkipProgramName(std::string_view command_line)
+{
+    std::size_t end = 0;
+    if (!command_line.empty() && command_line.front() == '"') {
+        end = command_line.find('"', 1);
+        end = end == std::string_view::npos ? command_line.size() : end + 1;
+    } else {
+        while (end < command_line.size() && command_line[end] != ' ' && command_line[end] != '\t')
+            ++end;
+    }
+    while (end < command_line.size() && IsBlank(command_line[end]))
+        ++end;
+    return command_line.substr(end);
 }
 
 } // namespace sorvane

@@ -1,5 +1,5 @@
-// The .scr's command line as the system passes it (one string, without the program's name): the
-// screen-saver switches, and the "-scale S" a user may add in a shortcut.
+// The .scr's command line as the system passes it (one string): the screen-saver switches, and
+// the options a user may add in a shortcut: "-scale S", "-images DIR", "-image FILE", "-pictures".
 #pragma once
 
 #include "app/Main.h"
@@ -15,12 +15,18 @@ namespace sorvane {
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
 struct SaverCommandLine {
-    std::string switches; // the command line without the scale option, for ParseSwitches
+    std::string switches; // the command line without the options, for ParseSwitches
     ScaleRequest scale;
+    PictureOptions pictures;
+    std::string usage_error; // the scale's or the pictures' usage error, empty when neither has one
 };
 
-// The scale option is taken as Windows users write switches: "-scale", "--scale" or "/scale", in
-// any case.
+// The options are taken as Windows users write switches: "-scale", "--scale" or "/scale", in any
+// case. command_line is without the program's name.
 SaverCommandLine ReadSaverCommandLine(std::string_view command_line);
+
+// A whole command line as GetCommandLine gives it, without the program's name: up to the next
+// double quote when it starts with one, else up to the first blank, and the blanks after it.
+std::string_view SkipProgramName(std::string_view command_line);
 
 } // namespace sorvane

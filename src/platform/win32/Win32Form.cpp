@@ -2,6 +2,7 @@
 #include "platform/win32/Win32Form.h"
 
 #include "common/Ending.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/resource.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
+#include <memory>
 
 namespace sorvane {
 
@@ -72,14 +73,6 @@ bool IsMouseButtonDown(UINT message)
            message == WM_XBUTTONDOWN;
 }
 
-HBRUSH CreateBrushOrThrow(Colour colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush)
-        throw RunTimeError("cannot create a brush for the background colour");
-    return brush;
-}
-
 // GetDpiForMonitor came with Windows 8.1 (shcore.dll); the .scr still starts where it is missing.
 UINT MonitorDpi(HWND window)
 {
@@ -112,12 +105,6 @@ Density MonitorDensity(std::uintptr_t window)
     return Density(MonitorDpi(reinterpret_cast<HWND>(window)) / StandardDpi);
 }
 
-int FontHeightForPoints(float points, Density density)
-{
-    // Negative: the em's height rather than the cell's, as the points of a font size mean.
-    return -density.FontPixelHeight(points);
-}
-
 // All the window's state, behind the header so that users of Win32Form need no system header.
 class Win32Form::Impl {
   public:
@@ -131,7 +118,6 @@ class Win32Form::Impl {
     void SetDensity(Density density);
     RECT PreviewArea() const;
     void PlaceOverArea();
-    void SetFontSize(float points);
     void SetBackColor(Colour colour);
     // Runs pending messages; false once the run is over (a click, a close, the host gone).
     bool Pump();
@@ -141,6 +127,7 @@ class Win32Form::Impl {
     HWND parent_ = nullptr; // the preview host; null when full screen
     HDC dc_ = nullptr;      // the window's own DC, kept for the run
     Density density_;
+    std::unique_ptr<GdiPainter> painter_; // the rain's drawing, on dc_
 
   private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -153,9 +140,6 @@ class Win32Form::Impl {
     const char* class_name_ = nullptr; // set once the class is registered
     bool overlay_ = false;             // the preview is a popup over the host rather than its child
     HCURSOR cursor_ = nullptr;
-    HBRUSH back_brush_ = nullptr;
-    std::map<int, HFONT> fonts_; // by height in pixels
-    int font_height_ = 0;
     HFONT message_font_ = nullptr;
     bool end_requested_ = false;
     bool showing_message_ = false; // message_ is shown in place of the rain
@@ -185,7 +169,6 @@ void Win32Form::Impl::Create(HWND parent)
         throw RunTimeError("cannot register the window class");
     class_name_ = class_name;
 
-    back_brush_ = CreateBrushOrThrow(Rgb(0, 0, 0));
     if (parent) {
         RECT area = PreviewArea();
         if (overlay_) {
@@ -207,26 +190,20 @@ void Win32Form::Impl::Create(HWND parent)
         throw RunTimeError("cannot create the window");
 
     dc_ = GetDC(window_);
-    ::SetBkMode(dc_, TRANSPARENT);
-    SetBkColor(dc_, Rgb(0, 0, 0));
-    SetTextColor(dc_, Rgb(0, 0, 0));
-    SetFontSize(InitialFontPoints);
+    painter_ = std::make_unique<GdiPainter>(reinterpret_cast<std::uintptr_t>(dc_));
+    painter_->SetDensity(density_);
 }
 
 Win32Form::Impl::~Impl()
 {
+    // The painter first: it deselects its fonts before deleting them.
+    painter_.reset();
     if (window_ && IsWindow(window_)) {
-        // Fonts still selected into a DC must not be deleted.
-        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
         ReleaseDC(window_, dc_);
         DestroyWindow(window_);
     }
-    for (auto& [height, font] : fonts_)
-        DeleteObject(font);
     if (message_font_)
         DeleteObject(message_font_);
-    if (back_brush_)
-        DeleteObject(back_brush_);
     if (class_name_)
         UnregisterClassA(class_name_, instance_);
     if (cursor_)
@@ -257,31 +234,10 @@ void Win32Form::Impl::PlaceOverArea()
     }
 }
 
-void Win32Form::Impl::SetFontSize(float points)
-{
-    int height = FontHeightForPoints(points, density_);
-    if (height == font_height_)
-        return;
-    auto found = fonts_.find(height);
-    if (found == fonts_.end()) {
-        HFONT font =
-            CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, RainFontFace);
-        if (!font)
-            throw RunTimeError("cannot create the font " + std::string(RainFontFace) + " at " +
-                               std::to_string(points) + " points");
-        found = fonts_.emplace(height, font).first;
-    }
-    SelectObject(dc_, found->second);
-    font_height_ = height;
-}
-
 void Win32Form::Impl::SetDensity(Density density)
 {
     density_ = density;
-    // Fonts are kept by their height in pixels, which stays right; the size in force does not.
-    font_height_ = 0;
-    SetFontSize(InitialFontPoints);
+    painter_->SetDensity(density);
     if (message_font_)
         DeleteObject(message_font_); // selected only while a message is painted
     message_font_ = nullptr;
@@ -289,11 +245,9 @@ void Win32Form::Impl::SetDensity(Density density)
 
 void Win32Form::Impl::SetBackColor(Colour colour)
 {
-    HBRUSH brush = CreateBrushOrThrow(colour);
-    DeleteObject(back_brush_);
-    back_brush_ = brush;
-    PaintBackground(dc_);
-    SetBkColor(dc_, colour);
+    RECT area{};
+    GetClientRect(window_, &area);
+    painter_->SetBackColor(colour, area.right, area.bottom);
 }
 
 bool Win32Form::Impl::Pump()
@@ -329,7 +283,10 @@ void Win32Form::Impl::PaintBackground(HDC dc)
 {
     RECT area{};
     GetClientRect(window_, &area);
-    FillRect(dc, &area, showing_message_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : back_brush_);
+    if (showing_message_ || !painter_)
+        FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    else
+        painter_->FillBackground(reinterpret_cast<std::uintptr_t>(dc), area.right, area.bottom);
 }
 
 void Win32Form::Impl::PaintMessage(HDC dc)
@@ -345,7 +302,9 @@ void Win32Form::Impl::PaintMessage(HDC dc)
     ::SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, MessageColour);
     // Broken between words; DT_EDITCONTROL also breaks a word wider than the window (a long path).
-    DrawTextA(dc, message_.c_str(), static_cast<int>(message_.size()), &area,
+    // The message is UTF-8: a folder's name may be in any script.
+    const std::wstring text = Widen(message_);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
               DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     RestoreDC(dc, saved);
 }
@@ -461,24 +420,15 @@ float Win32Form::Height() const
     return static_cast<float>(impl_->density_.Logical(area.bottom - area.top) * TwipsPerPixel);
 }
 
-void Win32Form::SetForeColor(Colour colour) { SetTextColor(impl_->dc_, colour); }
+void Win32Form::SetForeColor(Colour colour) { impl_->painter_->SetForeColor(colour); }
 
-void Win32Form::SetFontSize(float points) { impl_->SetFontSize(points); }
+void Win32Form::SetFontSize(float points) { impl_->painter_->SetFontSize(points); }
 
 void Win32Form::SetBackColor(Colour colour) { impl_->SetBackColor(colour); }
 
-bool Win32Form::SetBkMode(int mode)
-{
-    // Handed on as it is: GDI refuses anything but TRANSPARENT and OPAQUE and keeps its mode.
-    return ::SetBkMode(impl_->dc_, mode) != 0;
-}
+bool Win32Form::SetBkMode(int mode) { return impl_->painter_->SetBkMode(mode); }
 
-bool Win32Form::TextOutA(int x, int y, std::string_view text)
-{
-    const Density density = impl_->density_;
-    return ::TextOutA(impl_->dc_, density.Physical(x), density.Physical(y), text.data(),
-                      static_cast<int>(text.size())) != FALSE;
-}
+bool Win32Form::TextOutA(int x, int y, std::string_view text) { return impl_->painter_->PutText(x, y, text); }
 
 void Win32Form::DoEvents()
 {

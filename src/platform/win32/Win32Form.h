@@ -1,15 +1,17 @@
 // Win32 back end of the screen window. Stands in for nothing: this is the real thing, a GDI
 // window drawn straight through its own device context (no back buffer), either full screen
 // over every monitor or as a child filling a preview host's window. Limits: one window per
-// process, ANSI text only, one density for the whole window (the primary monitor's, or the
-// preview host's monitor's), read once when the window opens. Under Wine, which shows nothing a
-// process draws into a child of another process's window, the preview is instead an owned popup
-// laid over the host's client area. Dependencies: user32, gdi32, shcore where the system has it
-// (loaded at run time), all kept inside the .cpp: window handles cross this header as numbers.
+// process, the rain's text in Windows-1252 only, one density for the whole window (the primary
+// monitor's, or the preview host's monitor's), read once when the window opens. Under Wine, which
+// shows nothing a process draws into a child of another process's window, the preview is instead
+// an owned popup laid over the host's client area. Dependencies: user32, gdi32, shcore where the
+// system has it (loaded at run time), all kept inside the .cpp: window handles cross this header
+// as numbers.
 #pragma once
 
 #include "common/Density.h"
 #include "platform/platform.h"
+#include "platform/win32/GdiPainter.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +19,6 @@
 #include <string_view>
 
 namespace sorvane {
-
-inline constexpr const char* RainFontFace = "Small Fonts";
-inline constexpr float InitialFontPoints = 6.75f;
 
 // Density: the rain lays itself out on a logical screen of 96-dpi pixels, the window's pixels
 // divided by the scale (the monitor's dpi / 96, or the user's -scale), and every position and
@@ -30,10 +29,6 @@ inline constexpr float InitialFontPoints = 6.75f;
 // The density of the monitor that shows window (an HWND), or of the primary monitor when window
 // is 0: its dpi over 96.
 Density MonitorDensity(std::uintptr_t window);
-
-// The font height for a size in points at the density: negative, so that it asks for the
-// character height rather than the cell height.
-int FontHeightForPoints(float points, Density density);
 
 // The preview's messages: the size of the system's GUI font at 96 dpi.
 inline constexpr float MessagePoints = 8.0f;

@@ -3,6 +3,8 @@
 
 #include "common/ClockText.h"
 #include "common/Ending.h"
+#include "platform/win32/WicDecoder.h"
+#include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -17,39 +19,78 @@ namespace sorvane {
 
 namespace {
 
+// The wide calls, so that names outside the system's code page come through; names are UTF-8.
 class FindFileSearch : public DirectorySearch {
   public:
-    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAA& first, PictureKinds kinds)
-        : handle_(handle), data_(first), kinds_(kinds)
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first, PictureKinds kinds)
+        : handle_(handle), kinds_(kinds), name_(Narrow(first.cFileName)), attributes_(first.dwFileAttributes)
     {
     }
     ~FindFileSearch() override { FindClose(handle_); }
     FindFileSearch(const FindFileSearch&) = delete;
     FindFileSearch& operator=(const FindFileSearch&) = delete;
 
-    std::string_view Name() const override { return data_.cFileName; }
-    bool IsFile() const override { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0; }
+    std::string_view Name() const override { return name_; }
+    bool IsFile() const override { return (attributes_ & FILE_ATTRIBUTE_DIRECTORY) == 0; }
     bool Next() override
     {
         // The search stays on its entry when there is no next one.
-        WIN32_FIND_DATAA next;
+        WIN32_FIND_DATAW next;
+        std::string name;
         do {
-            if (!FindNextFileA(handle_, &next))
+            if (!FindNextFileW(handle_, &next))
                 return false;
-        } while (!Takes(next));
-        data_ = next;
+            name = Narrow(next.cFileName);
+        } while (!Takes(name));
+        name_ = std::move(name);
+        attributes_ = next.dwFileAttributes;
         return true;
     }
     // Pictures of any kind are searched as "*", and their names told apart here.
-    bool Takes(const WIN32_FIND_DATAA& data) const
+    bool Takes(std::string_view name) const
     {
-        return kinds_ == PictureKinds::DepthBitmaps || IsImageName(data.cFileName, kinds_);
+        return kinds_ == PictureKinds::DepthBitmaps || IsImageName(name, kinds_);
     }
 
   private:
     HANDLE handle_;
-    WIN32_FIND_DATAA data_;
     PictureKinds kinds_;
+    std::string name_;
+    DWORD attributes_ = 0;
+};
+
+// Work on a thread of the system's own: this tool chain's std::thread has no Windows threads.
+class ThreadWork : public BackgroundWork {
+  public:
+    explicit ThreadWork(std::function<void()> work)
+        : work_(std::move(work)), thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr))
+    {
+    }
+    ~ThreadWork() override
+    {
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+    }
+    ThreadWork(const ThreadWork&) = delete;
+    ThreadWork& operator=(const ThreadWork&) = delete;
+
+    bool Started() const { return thread_ != nullptr; }
+
+  private:
+    static DWORD WINAPI Run(void* self)
+    {
+        // Nothing may escape a thread: the work ahead keeps its own failures.
+        try {
+            static_cast<ThreadWork*>(self)->work_();
+        } catch (...) {
+        }
+        return 0;
+    }
+
+    std::function<void()> work_;
+    HANDLE thread_;
 };
 
 } // namespace
@@ -80,35 +121,37 @@ std::string FolderOfModulePath(std::string_view path)
 std::string Win32Services::ExecutableFolder()
 {
     // A path longer than MAX_PATH is cut short without an error; grow until it fits.
-    std::vector<char> path(MAX_PATH);
+    std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return ".";
         if (length < path.size())
-            return FolderOfModulePath(std::string_view(path.data(), length));
+            return FolderOfModulePath(Narrow(std::wstring_view(path.data(), length)));
         path.resize(path.size() * 2);
     }
 }
 
 std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder, PictureKinds kinds)
 {
-    std::string pattern = folder + (kinds == PictureKinds::DepthBitmaps ? "\\*.bmp" : "\\*");
-    WIN32_FIND_DATAA first;
-    HANDLE handle = FindFirstFileA(pattern.c_str(), &first);
+    const std::wstring pattern = Widen(folder + (kinds == PictureKinds::DepthBitmaps ? "\\*.bmp" : "\\*"));
+    WIN32_FIND_DATAW first;
+    HANDLE handle = FindFirstFileW(pattern.c_str(), &first);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     auto search = std::make_unique<FindFileSearch>(handle, first, kinds);
-    if (!search->Takes(first) && !search->Next())
+    if (!search->Takes(search->Name()) && !search->Next())
         return nullptr;
     return search;
 }
 
-RgbaPicture Win32Services::DecodePicture(const PictureRequest& request)
+RgbaPicture Win32Services::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
+
+std::unique_ptr<BackgroundWork> Win32Services::StartInBackground(std::function<void()> work)
 {
-    // WIC comes with the Windows settings; until then only the design's BMPs are read here.
-    throw RunTimeError(
-        CannotLoadImage(request.path, "pictures other than 24-bit BMPs are not decoded here yet"));
+    auto thread = std::make_unique<ThreadWork>(std::move(work));
+    // No thread to be had: the rain's thread does the work when it needs it.
+    return thread->Started() ? std::move(thread) : nullptr;
 }
 
 std::string Win32Services::TimeOfDayText()
@@ -120,11 +163,15 @@ std::string Win32Services::TimeOfDayText()
 
 void Win32Services::ShowMessage(const std::string& text, const std::string& caption)
 {
+    // Also for whoever reads the output, as run-time errors are: the box's text cannot be read
+    // back from it.
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    std::fflush(stderr);
     if (surface_) {
         surface_(text);
         return;
     }
-    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), caption.c_str(), MB_OK);
+    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
 }
 
 void Win32Services::ReportRunTimeError(const std::string& text)
@@ -137,7 +184,8 @@ void Win32Services::ReportRunTimeError(const std::string& text)
         surface_("Run-time error: " + text);
         return;
     }
-    MessageBoxA(reinterpret_cast<HWND>(owner_), text.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(ProgramTitle).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 void Win32Services::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

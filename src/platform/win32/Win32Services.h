@@ -1,5 +1,5 @@
-// Win32 services: the executable's folder, the "*.bmp" directory search, the local clock, Sleep
-// and message boxes, on the real Windows calls.
+// Win32 services: the executable's folder, the directory search, pictures decoded by WIC, work
+// on a thread, the local clock, Sleep and message boxes, on the real Windows calls.
 #pragma once
 
 #include "platform/platform.h"
@@ -35,6 +35,7 @@ class Win32Services : public Services {
     char PathSeparator() const override { return '\\'; }
     std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder, PictureKinds kinds) override;
     RgbaPicture DecodePicture(const PictureRequest& request) override;
+    std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work) override;
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;

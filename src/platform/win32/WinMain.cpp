@@ -1,9 +1,12 @@
 // The Windows screen saver's entry point: reads the switches the system starts it with (and a
-// user's -scale) and runs the rain full screen, in a preview host's window, or answers the
-// settings call.
+// user's -scale) and runs the rain full screen or in a preview host's window, from the saved
+// settings, or opens the settings dialog.
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/win32/SaverCommandLine.h"
+#include "platform/win32/SettingsDialog.h"
+#include "platform/win32/SettingsStore.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 
@@ -23,6 +26,17 @@ std::uintptr_t WindowOrZero(std::uintptr_t handle)
     return handle && IsWindow(reinterpret_cast<HWND>(handle)) ? handle : 0;
 }
 
+// Form2, modal to the window the system passes (the Screen Saver Settings dialog). Only OK saves.
+int Configure(std::uintptr_t owner, sorvane::Win32Services& services)
+{
+    const sorvane::DialogResult result = sorvane::ShowSettingsDialog(
+        owner, sorvane::LoadSettings(), sorvane::InitImageFolder(services),
+        [](const sorvane::SaverSettings& settings) { return sorvane::SaveSettings(settings); });
+    if (result == sorvane::DialogResult::NotShown)
+        services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
+    return sorvane::ExitClean;
+}
+
 // The form is the caller's, so that it outlives a failure: the report of an error that ends the
 // run is then drawn in the preview, or its box owned by the rain window.
 int Run(std::string_view command_line, sorvane::Win32Services& services,
@@ -33,7 +47,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
     const sorvane::Switches switches = sorvane::ParseSwitches(line.switches);
     // A usage error has no console to go to: it is the program's message, where its other
     // messages go (a box, or the text in a preview), and ends it as a run-time error does.
-    const std::string& usage_error = line.scale.error;
+    const std::string& usage_error = line.usage_error;
     auto report_usage_error = [&] {
         services.ReportRunTimeError(usage_error);
         return sorvane::ExitRunTimeError;
@@ -43,8 +57,7 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         services.SetOwnerWindow(WindowOrZero(switches.window));
         if (!usage_error.empty())
             return report_usage_error();
-        services.ShowMessage(sorvane::NoSettingsMessage, sorvane::ProgramTitle);
-        return sorvane::ExitClean;
+        return Configure(WindowOrZero(switches.window), services);
     case SaverMode::Preview: {
         std::uintptr_t parent = WindowOrZero(switches.window);
         if (!parent) // the host is gone already: the error output is all there is
@@ -73,17 +86,24 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         services.SetOwnerWindow(form->Window());
         break;
     }
-    return sorvane::Main(*form, services);
+    // The saved settings, each overridden by an option given.
+    const sorvane::PictureSettings pictures =
+        sorvane::ChoosePictures(sorvane::LoadSettings(), line.pictures, sorvane::InitImageFolder(services),
+                                sorvane::ExpandVariables, sorvane::ResolveOptionPath);
+    return sorvane::RunProgram(*form, services, pictures);
 }
 
 } // namespace
 
 // The executable's manifest declares it aware of every monitor's dpi, so that it works in the
 // screen's real pixels: the form then draws the rain at the monitor's scale itself, sharp.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
+// The command line is read wide, from the system, rather than WinMain's copy in the code page:
+// a path in any script then comes through.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     sorvane::Win32Services services;
     std::unique_ptr<sorvane::Win32Form> form;
+    const std::string command_line = sorvane::Narrow(GetCommandLineW());
     return sorvane::RunReportingFailures(
-        services, [&] { return Run(command_line ? command_line : "", services, form); });
+        services, [&] { return Run(sorvane::SkipProgramName(command_line), services, form); });
 }

@@ -1,0 +1,132 @@
+// The folder and file pickers.
+#include "platform/win32/Pickers.h"
+
+#include "platform/win32/WideText.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+HWND Owner(std::uintptr_t owner) { return reinterpret_cast<HWND>(owner); }
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// What came of showing the modern picker: a path, a cancel, or a failure that calls for the old one.
+struct Picked {
+    bool shown = false;
+    std::optional<std::string> path;
+};
+
+Picked ShowOpenDialog(HWND owner, FILEOPENDIALOGOPTIONS options, const wchar_t* title,
+                      const std::wstring& start, const std::vector<COMDLG_FILTERSPEC>& types)
+{
+    ComPtr<IFileOpenDialog> picker;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&picker))))
+        return {};
+    FILEOPENDIALOGOPTIONS current = 0;
+    picker->GetOptions(&current);
+    if (FAILED(picker->SetOptions(current | options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST)))
+        return {};
+    picker->SetTitle(title);
+    if (!types.empty())
+        picker->SetFileTypes(static_cast<UINT>(types.size()), types.data());
+    ComPtr<IShellItem> folder;
+    if (IsFolder(start) &&
+        SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder))))
+        picker->SetFolder(folder.Get());
+    const HRESULT shown = picker->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
+        return {true, std::nullopt};
+    ComPtr<IShellItem> result;
+    wchar_t* path = nullptr;
+    if (FAILED(shown) || FAILED(picker->GetResult(&result)) ||
+        FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)))
+        return {};
+    Picked picked{true, Narrow(path)};
+    CoTaskMemFree(path);
+    return picked;
+}
+
+} // namespace
+
+std::optional<std::string> PickFolder(std::uintptr_t owner, const std::string& start)
+{
+    const std::wstring wide_start = Widen(start);
+    Picked picked = ShowOpenDialog(Owner(owner), FOS_PICKFOLDERS, L"Choose the stereo path", wide_start, {});
+    if (picked.shown)
+        return picked.path;
+
+    BROWSEINFOW browse{};
+    browse.hwndOwner = Owner(owner);
+    browse.lpszTitle = L"Choose the stereo path";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (!chosen)
+        return std::nullopt;
+    std::vector<wchar_t> path(32768);
+    const bool found =
+        SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+    CoTaskMemFree(chosen);
+    if (!found)
+        return std::nullopt;
+    return Narrow(path.data());
+}
+
+std::optional<std::string> PickPicture(std::uintptr_t owner, const std::string& start, PictureKinds kinds)
+{
+    const std::wstring folder = FolderOf(Widen(start));
+    const wchar_t* pictures = L"*.bmp;*.png;*.jpg;*.jpeg;*.jpe;*.gif;*.tif;*.tiff";
+    std::vector<COMDLG_FILTERSPEC> types;
+    if (kinds == PictureKinds::DepthBitmaps)
+        types.push_back({L"Depth images (*.bmp)", L"*.bmp"});
+    types.push_back({L"Pictures (BMP, PNG, JPEG, GIF, TIFF)", pictures});
+    types.push_back({L"All files (*.*)", L"*.*"});
+    Picked picked = ShowOpenDialog(Owner(owner), FOS_FILEMUSTEXIST, L"Choose the picture for Single Bitmap",
+                                   folder, types);
+    if (picked.shown)
+        return picked.path;
+
+    // The open-file box takes its filters as pairs of texts, each ending in a null, and one more null.
+    std::wstring filter;
+    for (const COMDLG_FILTERSPEC& type : types)
+        filter.append(type.pszName).append(1, L'\0').append(type.pszSpec).append(1, L'\0');
+    std::vector<wchar_t> path(32768, L'\0');
+    OPENFILENAMEW open{};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = Owner(owner);
+    open.lpstrFilter = filter.c_str();
+    open.lpstrFile = path.data();
+    open.nMaxFile = static_cast<DWORD>(path.size());
+    open.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    open.lpstrTitle = L"Choose the picture for Single Bitmap";
+    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&open))
+        return std::nullopt;
+    return Narrow(path.data());
+}
+
+} // namespace sorvane

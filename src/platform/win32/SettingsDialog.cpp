@@ -1,0 +1,193 @@
+// Form2 on the system's dialog manager, from the IDD_FORM2 template.
+#include "platform/win32/SettingsDialog.h"
+
+#include "platform/platform.h"
+#include "platform/win32/Pickers.h"
+#include "platform/win32/SettingsStore.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/resource.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <objbase.h>
+
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+struct DialogState {
+    const SaverSettings& settings;
+    const std::string& default_folder;
+    const SettingsSaver& save;
+};
+
+std::string ControlText(HWND dialog, int control)
+{
+    HWND window = GetDlgItem(dialog, control);
+    std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return Narrow(text.data());
+}
+
+void SetControlText(HWND dialog, int control, const std::string& text)
+{
+    SetDlgItemTextW(dialog, control, Widen(text).c_str());
+}
+
+bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
+
+// The picture and its Browse... only mean something while Single Bitmap is checked.
+void EnablePicture(HWND dialog)
+{
+    const BOOL enabled = IsChecked(dialog, IDC_CHECK2) ? TRUE : FALSE;
+    for (int control : {IDC_LABEL2, IDC_TEXT2, IDC_COMMAND3})
+        EnableWindow(GetDlgItem(dialog, control), enabled);
+}
+
+void ShowSettings(HWND dialog, const SaverSettings& settings)
+{
+    SetControlText(dialog, IDC_TEXT1, settings.stereo_path);
+    CheckDlgButton(dialog, IDC_CHECK1, settings.use_greyscale_bitmap ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_CHECK2, settings.single_bitmap ? BST_CHECKED : BST_UNCHECKED);
+    SetControlText(dialog, IDC_TEXT2, settings.single_picture);
+    EnablePicture(dialog);
+}
+
+SaverSettings ReadSettings(HWND dialog)
+{
+    SaverSettings settings;
+    settings.stereo_path = TrimBlanks(ControlText(dialog, IDC_TEXT1));
+    settings.use_greyscale_bitmap = IsChecked(dialog, IDC_CHECK1);
+    settings.single_bitmap = IsChecked(dialog, IDC_CHECK2);
+    settings.single_picture = TrimBlanks(ControlText(dialog, IDC_TEXT2));
+    return settings;
+}
+
+void FocusWithTextSelected(HWND dialog, int control)
+{
+    // WM_NEXTDLGCTL rather than SetFocus: the dialog manager then also moves the default button,
+    // and selects all of an edit box's text, as tabbing into it does.
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, control)), TRUE);
+}
+
+void Say(HWND dialog, const std::string& text)
+{
+    MessageBoxW(dialog, Widen(text).c_str(), Widen(ProgramTitle).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Confirm(HWND dialog, const DialogState& state)
+{
+    const SaverSettings chosen = ReadSettings(dialog);
+    if (chosen.stereo_path.empty()) {
+        Say(dialog, EmptyStereoPathMessage);
+        FocusWithTextSelected(dialog, IDC_TEXT1);
+        return;
+    }
+    if (chosen.single_bitmap && chosen.single_picture.empty()) {
+        Say(dialog, NoSinglePictureMessage);
+        FocusWithTextSelected(dialog, IDC_TEXT2);
+        return;
+    }
+    if (const std::string error = state.save(chosen); !error.empty()) {
+        Say(dialog, "The settings cannot be saved: " + error);
+        return;
+    }
+    EndDialog(dialog, IDOK);
+}
+
+// The pickers are COM objects, which want a single-threaded apartment: started only when a picker
+// opens, as starting COM takes a while.
+class ComApartment {
+  public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    HRESULT result_;
+};
+
+void BrowseFolder(HWND dialog, const DialogState& state)
+{
+    ComApartment com;
+    const std::string start =
+        FolderOfStereoPath(ControlText(dialog, IDC_TEXT1), state.default_folder, ExpandVariables);
+    if (auto folder = PickFolder(reinterpret_cast<std::uintptr_t>(dialog), start)) {
+        SetControlText(dialog, IDC_TEXT1, *folder);
+        FocusWithTextSelected(dialog, IDC_TEXT1);
+    }
+}
+
+void BrowsePicture(HWND dialog)
+{
+    ComApartment com;
+    const PictureKinds kinds =
+        IsChecked(dialog, IDC_CHECK1) ? PictureKinds::DepthBitmaps : PictureKinds::AnyPicture;
+    const std::string start = ExpandVariables(ControlText(dialog, IDC_TEXT2));
+    if (auto picture = PickPicture(reinterpret_cast<std::uintptr_t>(dialog), start, kinds)) {
+        SetControlText(dialog, IDC_TEXT2, *picture);
+        FocusWithTextSelected(dialog, IDC_TEXT2);
+    }
+}
+
+INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+        const auto* state = reinterpret_cast<const DialogState*>(lparam);
+        ShowSettings(dialog, state->settings);
+        FocusWithTextSelected(dialog, IDC_TEXT1);
+        return FALSE; // the focus is set
+    }
+    const auto* state = reinterpret_cast<const DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (message != WM_COMMAND || !state)
+        return FALSE;
+    switch (LOWORD(wparam)) {
+    case IDC_CHECK2:
+        EnablePicture(dialog);
+        return TRUE;
+    case IDC_COMMAND1:
+        ShowSettings(dialog, SaverSettings{});
+        return TRUE;
+    case IDC_COMMAND2:
+        BrowseFolder(dialog, *state);
+        return TRUE;
+    case IDC_COMMAND3:
+        BrowsePicture(dialog);
+        return TRUE;
+    case IDOK:
+        Confirm(dialog, *state);
+        return TRUE;
+    case IDCANCEL: // Cancel, Escape, and the close box
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+DialogResult ShowSettingsDialog(std::uintptr_t owner, const SaverSettings& settings,
+                                const std::string& default_folder, const SettingsSaver& save)
+{
+    DialogState state{settings, default_folder, save};
+    const INT_PTR result =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FORM2), reinterpret_cast<HWND>(owner),
+                        DialogProcedure, reinterpret_cast<LPARAM>(&state));
+    if (result == IDOK)
+        return DialogResult::Saved;
+    return result == IDCANCEL ? DialogResult::Cancelled : DialogResult::NotShown;
+}
+
+} // namespace sorvane

@@ -1,0 +1,48 @@
+# MakePictures DIR: the pictures the Wine checks decode, made with ImageMagick (sourced by
+# run_wine_tests.sh).
+# - upright.png, and o2.tif to o8.tif: the same picture stored turned or mirrored, tagged with the
+#   orientation (2 to 8) that shows it upright again;
+# - kinds of picture, each 64 x 32 with a left half of one colour and a right half of another:
+#   rgb.png, gray.png, png16.png (16 bits a channel), alpha.png (right half transparent), rgb.jpg,
+#   gray.jpg, progressive.jpg, bmp8.bmp (1-bit palette), bmp16.bmp (5-6-5), bmp32.bmp, lzw.tif
+#   (16 bits a channel), and two.gif, whose second frame is all green;
+# - notes.png (text), truncated.png (a PNG cut short).
+MakePictures() {
+    local dir=$1 halves='-size 32x32 xc:rgb(200,40,40) -size 32x32 xc:rgb(30,90,220) +append'
+    mkdir -p "$dir"
+    # Four quadrants of their own and a mark in one corner: no turn or mirror leaves it alike.
+    convert -size 30x20 xc:white \
+        -fill 'rgb(255,0,0)' -draw 'rectangle 0,0 14,9' -fill 'rgb(0,160,0)' -draw 'rectangle 15,0 29,9' \
+        -fill 'rgb(0,0,255)' -draw 'rectangle 0,10 14,19' -fill 'rgb(250,220,0)' -draw 'rectangle 2,2 5,4' \
+        -depth 8 -type TrueColor "$dir/upright.png"
+    local tag stored=(x x -flop '-rotate 180' -flip -transpose '-rotate -90' -transverse '-rotate 90')
+    local names=(x x TopRight BottomRight BottomLeft LeftTop RightTop RightBottom LeftBottom)
+    for tag in 2 3 4 5 6 7 8; do
+        # shellcheck disable=SC2086
+        convert "$dir/upright.png" ${stored[$tag]} -orient "${names[$tag]}" -alpha off -depth 8 \
+            -compress None "$dir/o$tag.tif"
+    done
+    # shellcheck disable=SC2086
+    convert $halves "PNG24:$dir/rgb.png"
+    convert -size 32x32 xc:gray78 -size 32x32 xc:gray20 +append -depth 8 -type Grayscale "$dir/gray.png"
+    # shellcheck disable=SC2086
+    convert $halves "PNG48:$dir/png16.png"
+    convert -size 32x32 xc:'rgb(200,40,40)' -size 32x32 xc:none +append "PNG32:$dir/alpha.png"
+    # shellcheck disable=SC2086
+    convert $halves -quality 95 "$dir/rgb.jpg"
+    convert -size 32x32 xc:gray78 -size 32x32 xc:gray20 +append -colorspace Gray -quality 95 "$dir/gray.jpg"
+    # shellcheck disable=SC2086
+    convert $halves -interlace JPEG -quality 95 "$dir/progressive.jpg"
+    # shellcheck disable=SC2086
+    convert $halves -type Palette "BMP3:$dir/bmp8.bmp"
+    # shellcheck disable=SC2086
+    convert $halves -define bmp:subtype=RGB565 "$dir/bmp16.bmp"
+    # shellcheck disable=SC2086
+    convert $halves -alpha on -define bmp:format=bmp4 "$dir/bmp32.bmp"
+    # shellcheck disable=SC2086
+    convert $halves -compress LZW "$dir/lzw.tif"
+    # shellcheck disable=SC2086
+    convert \( $halves \) \( -size 64x32 xc:'rgb(0,255,0)' \) "$dir/two.gif"
+    echo "not a picture" >"$dir/notes.png"
+    head -c 120 "$dir/rgb.png" >"$dir/truncated.png"
+}

@@ -1,0 +1,56 @@
+// What sorvane-tool asks of the system it runs on, one file a system: LinuxTool.cpp (gdk-pixbuf,
+// the FreeType canvas, stb's PNG writer) and WindowsTool.cpp (WIC, the saver's GDI drawing into a
+// DIB section). Everything else of the tool is the same everywhere.
+#pragma once
+
+#include "common/ClockText.h"
+#include "common/Density.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sorvane::tool {
+
+// The command line's words after the program's name, in UTF-8.
+std::vector<std::string> CommandWords(int argc, char** argv);
+
+// A file opened for writing in binary by its UTF-8 name; nullptr, errno set, when it cannot be.
+std::FILE* OpenForWriting(const std::string& path);
+
+// A picture of any kind, decoded and turned upright as the saver does it.
+RgbaPicture DecodeToolPicture(const PictureRequest& request);
+
+// A window with no screen that the rain runs on, at a density, whose picture is saved as a PNG.
+class RenderWindow {
+  public:
+    virtual ~RenderWindow() = default;
+    virtual Form1& Window() = 0;
+    // An RGB PNG of the picture drawn so far; throws std::runtime_error naming the file.
+    virtual void SavePng(const std::string& path) = 0;
+};
+std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density);
+
+// The system's services for a headless run: a virtual clock for the time of day and the pause,
+// and the saver's messages kept for the tool's own report.
+template <class SystemServices> class RenderServices : public SystemServices {
+  public:
+    RenderServices(long start_milliseconds_of_day, std::string& message)
+        : clock_(start_milliseconds_of_day), message_(message)
+    {
+    }
+
+    std::string TimeOfDayText() override { return clock_.Text(); }
+    void Pause(int milliseconds) override { clock_.Advance(milliseconds); }
+    void ShowMessage(const std::string& text, const std::string&) override { message_ = text; }
+    void ReportRunTimeError(const std::string& text) override { message_ = text; }
+
+  private:
+    VirtualClock clock_;
+    std::string& message_;
+};
+std::unique_ptr<Services> MakeRenderServices(long start_milliseconds_of_day, std::string& message);
+
+} // namespace sorvane::tool
