@@ -20,6 +20,16 @@ Doubled() {
     compare -metric AE "$1" "$work/doubled.png" null: 2>&1
 }
 
+# ShotNotDoubled FILE OUTPUT: a screenshot of the output shows rain that differs from a doubling by
+# more than 10000 pixels; sets DOUBLED to the count. How far it differs grows with how much rain
+# there is, so it is polled for (just after the start or a flash there is little); a doubled
+# picture never differs at all.
+ShotNotDoubled() {
+    ShotHas "$1" "$2" 1000 Green || return 1
+    DOUBLED=$(Doubled "$1")
+    [ "$DOUBLED" -gt 10000 ]
+}
+
 # GlyphHeight FILE: the tallest run of light pixels in any column: the message's tallest stroke
 # (its brackets).
 GlyphHeight() {
@@ -58,9 +68,9 @@ EndCheck "-scale 2, no images: a click" 2
 AsUser swaymsg output HEADLESS-1 resolution 2560x1440 scale 2 >/dev/null
 StartSaver samples
 Check "scale 2: rain" Poll 20 ShotHas "$work/rain-2.png" HEADLESS-1 1000 Green
-doubled=$(Doubled "$work/rain-2.png")
-Check "scale 2: the rain is drawn for the output's pixels, not doubled ($doubled pixels differ from a doubling)" \
-    [ "$doubled" -gt 10000 ]
+Poll 20 ShotNotDoubled "$work/rain-2.png" HEADLESS-1
+Check "scale 2: the rain is drawn for the output's pixels, not doubled ($DOUBLED pixels differ from a doubling)" \
+    [ "$DOUBLED" -gt 10000 ]
 Click 100 100
 EndCheck "scale 2: a click" 0
 StartSaver empty
@@ -99,8 +109,8 @@ AddOutput HEADLESS-2 resolution 2560x1440 scale 2 position 1280 0 || exit 1
 StartSaver samples
 Check "1x beside 2x: rain on the 1x output" Poll 20 ShotHas "$work/mixed-rain-1.png" HEADLESS-1 1000 Green
 Check "1x beside 2x: rain on the 2x output" Poll 20 ShotHas "$work/mixed-rain-2.png" HEADLESS-2 1000 Green
-doubled=$(Doubled "$work/mixed-rain-2.png")
-Check "1x beside 2x: the 2x output's rain is not doubled ($doubled pixels differ from a doubling)" [ "$doubled" -gt 10000 ]
+Poll 20 ShotNotDoubled "$work/mixed-rain-2.png" HEADLESS-2
+Check "1x beside 2x: the 2x output's rain is not doubled ($DOUBLED pixels differ from a doubling)" [ "$DOUBLED" -gt 10000 ]
 Click 100 100
 EndCheck "1x beside 2x: a click" 0
 StartSaver empty
