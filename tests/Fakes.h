@@ -21,6 +21,8 @@ struct Call {
         : what(std::move(what_)), value(value_), x(x_), y(y_), text(std::move(text_))
     {
     }
+    bool operator==(const Call&) const = default;
+
     std::string what; // "show", "maximize", "fore", "size", "back", "mode", "text", "events"
     double value;
     int x;

@@ -50,15 +50,21 @@ TEST_F(MainTest, AClickEndsCleanlyAtTheNextEventProcessing)
 {
     Write("sphere.bmp", MakeSampleImages().front().bmp);
     int events = 0;
+    std::size_t calls_at_click = 0;
     form.on_events = [&] {
-        if (++events == 2)
+        if (++events == 2) {
+            calls_at_click = form.calls.size();
             throw ProgramEnd{0};
+        }
     };
+    // Should the click be lost, the run ends at its third pause rather than never.
+    services.pause_limit = 3;
     EXPECT_EQ(Main(form, services), 0);
     // The click came during the first frame: it ends at that frame's event processing, before
     // its pause and before any further drawing.
     EXPECT_EQ(services.pauses, 0);
-    EXPECT_EQ(form.calls.back().what, "events");
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(form.calls.size(), calls_at_click) << "the window was used after the click";
     EXPECT_TRUE(services.errors.empty());
 }
 

@@ -301,6 +301,7 @@ class Tally : public RainObserver {
     void GlyphStamped(int, int, int, int, Colour, float, int) override { ++stamps; }
     void EraserStamped(int, int, int, int, float) override { ++stamps; }
     void Flashed(Colour) override { ++flashes; }
+    void FlashWithheld(Colour) override { ++flashes; } // a switch all the same
 };
 
 TEST(PictureRainTest, TheRainIsTheSameWhetherTheMapsAreMadeAheadOrNot)

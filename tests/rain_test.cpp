@@ -1,6 +1,6 @@
 // The rain: stamps, the column life, the frame budget and the flash.
 #include "Fakes.h"
-#include "TempFolder.h"
+#include "RainFixture.h"
 
 #include "rain/Rain.h"
 
@@ -17,47 +17,8 @@ namespace {
 using testing::Call;
 using testing::FakeServices;
 using testing::FlatMap;
+using testing::RainFixture;
 using testing::RecordingForm;
-using testing::TempFolder;
-
-// A BMP that the loader reads back as exactly map.Pixels: one gray group per level, stored
-// last level first, as the loader takes them.
-std::vector<std::uint8_t> BmpHolding(const DepthMap& map)
-{
-    std::vector<std::uint8_t> bytes(54, 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    bytes[18] = std::uint8_t(map.Width & 0xFF);
-    bytes[19] = std::uint8_t(map.Width >> 8);
-    bytes[22] = std::uint8_t(map.Height & 0xFF);
-    bytes[23] = std::uint8_t(map.Height >> 8);
-    for (auto level = map.Pixels.rbegin(); level != map.Pixels.rend(); ++level)
-        bytes.insert(bytes.end(), 3, *level);
-    return bytes;
-}
-
-struct RainFixture {
-    RainFixture(int window_width, int window_height) : form(window_width, window_height)
-    {
-        rain.ImageFolder = folder.String();
-    }
-
-    // Makes the map the folder's only image and begins an image cycle with it, so that the map
-    // and its scales are what the rain itself makes of them.
-    void UseMap(const DepthMap& map)
-    {
-        folder.Write("map.bmp", BmpHolding(map));
-        services.entries = {{"map.bmp", true}};
-        BeginImageCycle(rain);
-        ASSERT_EQ(rain.map.Pixels, map.Pixels);
-    }
-
-    TempFolder folder{"sorvane-rain"};
-    RecordingForm form;
-    FakeServices services;
-    Random random{1};
-    Rain rain{form, services, random, ""};
-};
 
 TEST(Stamps, PositionsColoursAndSizesFollowTheGrayLevel)
 {
@@ -324,9 +285,12 @@ TEST(ImageCycle, FlashesAfterBudgetPlusOneFrames)
         f.UseMap(FlatMap(1, 1, 0));
         f.rain.DropRows[0] = 1; // parked: draws nothing until its chance comes
         f.rain.FrameBudget = budget;
-        int frames = 1;
-        while (!RunFrame(f.rain))
-            ++frames;
+        int frames = 0;
+        Random before_last_frame = f.random;
+        for (bool flashed = false; !flashed; ++frames) {
+            before_last_frame = f.random;
+            flashed = RunFrame(f.rain);
+        }
         EXPECT_EQ(frames, budget + 1);
         EXPECT_EQ(f.rain.frame_counter, 0);
         EXPECT_EQ(f.services.pauses, budget + 1);
@@ -334,7 +298,9 @@ TEST(ImageCycle, FlashesAfterBudgetPlusOneFrames)
         // The frame's end: events, pause, flash colour, events, black, events.
         std::vector<Call> tail(f.form.calls.end() - 5, f.form.calls.end());
         EXPECT_EQ(Kinds(tail), (std::vector<std::string>{"events", "back", "events", "back", "events"}));
-        EXPECT_LT(tail[1].value, 65536.0);
+        // The colour is the draw after the last frame's one chance draw: floor(random x 65536).
+        before_last_frame.Below(ChanceRange);
+        EXPECT_EQ(tail[1].value, double(before_last_frame.Below(FlashColours)));
         EXPECT_EQ(tail[3].value, 0.0);
     }
 }

@@ -81,4 +81,6 @@ void TraceWriter::EraserStamped(int column, int value, int x, int y, float point
 
 void TraceWriter::Flashed(Colour colour) { Write("flash %u\n", unsigned(colour)); }
 
+void TraceWriter::FlashWithheld(Colour colour) { Write("withheld %u\n", unsigned(colour)); }
+
 } // namespace sorvane::tool

@@ -27,6 +27,7 @@ class TraceWriter : public RainObserver {
     void GlyphStamped(int column, int row, int x, int y, Colour colour, float points, int code) override;
     void EraserStamped(int column, int value, int x, int y, float points) override;
     void Flashed(Colour colour) override;
+    void FlashWithheld(Colour colour) override;
 
   private:
     // One line, printf-style.

@@ -105,6 +105,7 @@ images from DIR, and writes the last frame as an RGB PNG. The time of day starts
                        glyph C R X Y RED GREEN BLUE POINTS CODE
                        eraser C V X Y POINTS
                        flash COLOUR
+                       withheld COLOUR    (a fourth flash within a second: black only)
 
 The same images, size, frames and clock give the same PNG and trace, byte for byte.
 )";

@@ -146,11 +146,16 @@ bool RunFrame(Rain& rain)
     if (++rain.frame_counter <= rain.FrameBudget)
         return false;
     rain.frame_counter = 0;
+    // The colour is drawn even when it is withheld, so that the rain after the switch is the same.
     Colour flash = static_cast<Colour>(rain.random.Below(FlashColours));
-    if (rain.observer)
-        rain.observer->Flashed(flash);
-    rain.form.SetBackColor(flash);
-    rain.form.DoEvents();
+    if (rain.flash_limit.Next(rain.frames_run) == Flash::Coloured) {
+        if (rain.observer)
+            rain.observer->Flashed(flash);
+        rain.form.SetBackColor(flash);
+        rain.form.DoEvents();
+    } else if (rain.observer) {
+        rain.observer->FlashWithheld(flash);
+    }
     rain.form.SetBackColor(0);
     rain.form.DoEvents();
     return true;

@@ -7,6 +7,7 @@
 #include "depth/DepthMap.h"
 #include "depth/PictureCache.h"
 #include "platform/platform.h"
+#include "rain/FlashLimit.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,8 @@ class RainObserver {
     virtual void GlyphStamped(int column, int row, int x, int y, Colour colour, float points, int code) = 0;
     virtual void EraserStamped(int column, int value, int x, int y, float points) = 0;
     virtual void Flashed(Colour colour) = 0;
+    // A switch that cleared to black without its colour: the flash limit withheld `colour`.
+    virtual void FlashWithheld(Colour colour) = 0;
 };
 
 // Everything the rain keeps for the run.
@@ -70,6 +73,7 @@ struct Rain {
     int FrameBudget = 0;
     int frame_counter = 0;
     long frames_run = 0;
+    FlashLimit flash_limit{FramePauseMilliseconds};
 };
 
 // The main loop: never returns; the program ends by ProgramEnd or RunTimeError unwinding it.

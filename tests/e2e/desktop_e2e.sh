@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The Linux saver under a real window manager (openbox on a virtual display): the no-images box
 # and the run-time error box show on top with their text, Return, a click on OK or closing the box
-# dismiss them with exit codes 2 and 1, and SIGTERM or SIGINT while a box is up end everything
-# within a second, as SIGTERM does while the saver starts. On an 800 x 600 screen the box lies
-# inside the screen.
+# dismiss them with exit codes 2 and 1, and SIGTERM or SIGINT while a box is up end everything,
+# as SIGTERM does while the saver starts. On an 800 x 600 screen the box lies inside the screen.
 # Usage: desktop_e2e.sh BUILD_DIR CLOSE_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -27,14 +26,14 @@ StartWithBox() {
     BOX=$(WaitWindow Sorvane 10)
 }
 
-# EndsClean WHAT EXPECTED_CODE: the saver ends within a second with the code, and leaves nothing.
+# EndsClean WHAT EXPECTED_CODE: the saver ends with the code, and leaves nothing. It is waited for
+# up to 10 s: a limit that only tells a hang, not a speed to be met; the time it took is printed
+# (the benchmarks measure speed).
 EndsClean() {
     local what=$1 expected=$2
-    TimedExit $PID
+    TimedExit $PID 10
     [ "$CODE" = running ] && kill -KILL $PID
-    echo "$what: ended after $MS ms"
-    Check "$what: exit code $expected within a second (exit $CODE after $MS ms)" \
-        eval '[ "$CODE" = "$expected" ] && [ "$MS" -lt 1000 ]'
+    Check "$what: exit code $expected (exit $CODE after $MS ms)" [ "$CODE" = "$expected" ]
     Check "$what: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
     Check "$what: no process of the saver left" eval '! pgrep -f "$SAVER_DIR/sorvane" >/dev/null'
     Check "$what: no sanitizer report" NoSanitizerReport
@@ -112,7 +111,7 @@ xdotool click 1
 EndsClean "rain under openbox, a click" 0
 
 # SIGTERM while the saver is still starting (opening its window, asking for full screen, loading
-# its first image) ends it as quickly; a signal that comes before its window is made (which is when
+# its first image) ends it too; a signal that comes before its window is made (which is when
 # it starts to catch them) kills it outright.
 for delay in 0.02 0.1 0.2 0.4; do
     SAVER_DIR=$(SaverFolder "$build" samples)
@@ -120,11 +119,10 @@ for delay in 0.02 0.1 0.2 0.4; do
     PID=$!
     sleep $delay
     kill -TERM $PID
-    TimedExit $PID
+    TimedExit $PID 10
     [ "$CODE" = running ] && kill -KILL $PID
-    echo "SIGTERM $delay s after the start: exit $CODE after $MS ms"
-    Check "SIGTERM $delay s after the start: ended within a second (exit $CODE after $MS ms)" \
-        eval '[ "$CODE" = 0 -o "$CODE" = 143 ] && [ "$MS" -lt 1000 ]'
+    Check "SIGTERM $delay s after the start: ended (exit $CODE after $MS ms)" \
+        eval '[ "$CODE" = 0 -o "$CODE" = 143 ]'
     Check "SIGTERM $delay s after the start: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
 done
 

@@ -225,25 +225,30 @@ WaitCountAbove() {
     return 1
 }
 
-# DrawsOn PID FILE SECONDS: true once the saver PID, still running, has changed the screen twice
-# with rain on it (screenshots into FILE): two more frames shown. It reads all waiting input just
-# after showing a frame, so by the second it has read whatever was sent before the call and has
-# not ended on it. For checks that input changes nothing, in place of a fixed wait.
+# DrawsOn PID FILE SECONDS [SHOT...]: true once the saver PID, still running, has changed the screen
+# twice with rain on it (screenshots into FILE.*): two more frames shown. It reads all waiting input
+# just after showing a frame, so by the second it has read whatever was sent before the call and
+# has not ended on it. For checks that input changes nothing, in place of a fixed wait. SHOT is
+# the command that takes a screenshot into the file named after it (default: the X root window;
+# on Wayland, wayland_lib.sh's Shot with its output).
 DrawsOn() {
     local pid=$1 file=$2 seconds=$3 changes=0 stop
+    local shot=("${@:4}")
+    [ ${#shot[@]} -eq 0 ] && shot=(ScreenshotPpm)
     stop=$(($(date +%s) + seconds))
-    import -window root "$file.before.ppm"
+    "${shot[0]}" "$file.before" "${shot[@]:1}"
     while [ "$(date +%s)" -lt "$stop" ]; do
         kill -0 "$pid" 2>/dev/null || return 1
-        import -window root "$file.ppm"
-        if ! cmp -s "$file.before.ppm" "$file.ppm" && [ "$(GreenPixels "$file.ppm")" -gt 100 ]; then
+        "${shot[0]}" "$file.now" "${shot[@]:1}"
+        if ! cmp -s "$file.before" "$file.now" && [ "$(GreenPixels "$file.now")" -gt 100 ]; then
             changes=$((changes + 1))
             [ $changes = 2 ] && break
         fi
-        mv "$file.ppm" "$file.before.ppm"
+        mv "$file.now" "$file.before"
     done
     [ $changes = 2 ] && kill -0 "$pid" 2>/dev/null
 }
+ScreenshotPpm() { import -window root "ppm:$1"; }
 
 # ShotGreenPixels FILE [AREA] [MARGIN] and ShotPixelsWhere FILE AREA CONDITION: a screenshot into
 # FILE, counted as GreenPixels and PixelsWhere count; for WaitCountAbove.

@@ -12,55 +12,58 @@ CLEANUP+=("rm -rf '$work'")
 
 StartXvfb 1920x1080 || exit 1
 
+# Endings are waited for up to 10 s: a limit that only tells a hang, not a speed to be met; the
+# time each took is printed (the benchmarks measure speed).
+
 # It rains, a key press or pointer motion changes nothing, a click ends it cleanly.
 dir=$(SaverFolder "$build" samples)
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-WaitGreen "$work/rain.png" 10
-green=$(GreenPixels "$work/rain.png")
-Check "the screen holds green rain ($green green pixels)" [ "$green" -gt 1000 ]
+# Waited for until it holds what is checked (a first shot with some rain may hold little, just
+# after the start or a flash); 30 s only tell a hang.
+WaitCountAbove 1000 30 ShotGreenPixels "$work/rain.png"
+Check "the screen holds green rain ($COUNT green pixels)" [ "$COUNT" -gt 1000 ]
 xdotool key space key Return key Escape mousemove 400 300 mousemove 900 700
 # A negative check: the frames drawn after the input show that the saver read it and carried on.
 Check "a key press and pointer motion do not end it" DrawsOn $pid "$work/keys" 10
 xdotool click 1
-TimedExit $pid
-Check "a click ends it with exit code 0 within a second (exit $CODE after $MS ms)" \
-    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
+TimedExit $pid 10
+Check "a click ends it with exit code 0 (exit $CODE after $MS ms)" [ "$CODE" = 0 ]
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
 # Glyphs kept between runs in the user's cache: the first run writes them; later runs take them in,
-# and once a run has rendered nothing new it leaves the file as it was (the same file: its inode,
-# time and size). One image, so that every run uses the same sizes. Each run lasts a while so
-# that it draws; how long is not what is checked.
+# and a run that has rendered nothing new leaves the file as it was (the same file: its inode, time
+# and size). The one image is of one gray level, so every character of every run is of one size,
+# which the first glyph drawn renders whole: once a run has shown rain, it has drawn all it will
+# ever draw, and it takes the file in before it ends whenever it is ended.
 cache=$work/cache
 kept=$cache/sorvane/glyphs
 dir=$(SaverFolder "$build" empty)
-cp "$build/SorvaneBMP/word.bmp" "$dir/SorvaneBMP/"
-RunKeepingGlyphs() { # RunKeepingGlyphs SECONDS: a run of the saver with the test's cache; sets CODE
+{ printf 'P5 256 256 255\n'; head -c 65536 /dev/zero | tr '\0' '\200'; } >"$work/flat.pgm"
+"$build/sorvane-tool" convert "$work/flat.pgm" "$dir/SorvaneBMP/flat.bmp" >/dev/null
+RunKeepingGlyphs() { # a run of the saver with the test's cache, ended by a click once it rains; sets CODE
     XDG_CACHE_HOME=$cache "$dir/sorvane" 2>"$work/err" &
     local pid=$!
     WaitGreen "$work/kept.png" 10
-    sleep "$1"
     xdotool click 1
-    WaitExit $pid 5
+    WaitExit $pid 10
     [ "$CODE" = running ] && kill $pid
 }
-RunKeepingGlyphs 4
+RunKeepingGlyphs
 Check "the first run keeps its glyphs in \$XDG_CACHE_HOME/sorvane/glyphs ($(stat -c %s "$kept" 2>/dev/null) bytes)" \
     eval '[ "$CODE" = 0 ] && [ -s "$kept" ]'
-left_alone=no
-for run in 2 3 4 5; do
-    before=$(stat -c '%i %Y %s' "$kept")
-    RunKeepingGlyphs 1
-    [ "$CODE" = 0 ] && [ "$(stat -c '%i %Y %s' "$kept")" = "$before" ] && { left_alone=yes; break; }
-done
-Check "a later run takes the kept glyphs in and has nothing to add (run $run)" [ $left_alone = yes ]
+cp "$kept" "$work/first-glyphs"
+before=$(stat -c '%i %Y %s' "$kept")
+RunKeepingGlyphs
+Check "a later run takes the kept glyphs in and has nothing to add (exit $CODE)" \
+    eval '[ "$CODE" = 0 ] && [ "$(stat -c "%i %Y %s" "$kept")" = "$before" ]'
 # A damaged file is passed over: the saver rains as ever and writes a sound one in its place.
 head -c 5000 /dev/urandom >"$kept"
-RunKeepingGlyphs 1
+RunKeepingGlyphs
 Check "a damaged glyph file changes nothing: rain, exit 0 (got $CODE), nothing on stderr" \
     eval '[ "$CODE" = 0 ] && [ ! -s "$work/err" ] && [ -n "$GREEN" ] && [ "$GREEN" -gt 100 ]'
-Check "a damaged glyph file is written anew ($(stat -c %s "$kept") bytes)" [ "$(stat -c %s "$kept")" -gt 100000 ]
+Check "a damaged glyph file is written anew, as the first run wrote it ($(stat -c %s "$kept") bytes)" \
+    cmp -s "$kept" "$work/first-glyphs"
 Check "nothing is left beside the glyph file" [ "$(ls "$cache/sorvane")" = glyphs ]
 
 # No images: the message on screen and on stderr, exit code 2 once it is dismissed.
@@ -86,10 +89,9 @@ pid=$!
 box=$(WaitWindow Sorvane 10)
 Check "SIGTERM: the no-images message is up first" [ -n "$box" ]
 kill -TERM $pid
-TimedExit $pid
+TimedExit $pid 10
 [ "$CODE" = running ] && kill -KILL $pid
-Check "SIGTERM while the no-images message is up: exit code 2 within a second (exit $CODE after $MS ms)" \
-    eval '[ "$CODE" = 2 ] && [ "$MS" -lt 1000 ]'
+Check "SIGTERM while the no-images message is up: exit code 2 (exit $CODE after $MS ms)" [ "$CODE" = 2 ]
 
 # A bad image: a run-time error naming the file and the reason in a box and on stderr, exit code 1
 # once the box is dismissed.
@@ -152,31 +154,46 @@ all=$(GreenPixels "$work/hosted.png")
 Check "hosted: green rain inside the host's window ($inside pixels)" [ "$inside" -gt 100 ]
 Check "hosted: nothing drawn outside it ($((all - inside)) pixels)" [ "$all" -eq "$inside" ]
 kill -TERM $pid
-TimedExit $pid
+TimedExit $pid 10
 [ "$CODE" = running ] && kill -KILL $pid
-Check "hosted: SIGTERM ends it with exit code 0 within a second (exit $CODE after $MS ms)" \
-    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
+Check "hosted: SIGTERM ends it with exit code 0 (exit $CODE after $MS ms)" [ "$CODE" = 0 ]
 
 XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
 pid=$!
 WaitGreen "$work/hosted.png" 10 480x360+200+150
 kill $HOST
-TimedExit $pid 3
-echo "hosted: ended $MS ms after the host went"
-Check "hosted: the host's window destroyed ends it with exit code 0 within a second (got $CODE after $MS ms)" \
-    eval '[ "$CODE" = 0 ] && [ "$MS" -lt 1000 ]'
+TimedExit $pid 10
+Check "hosted: the host's window destroyed ends it with exit code 0 (got $CODE after $MS ms)" [ "$CODE" = 0 ]
 Check "hosted: no X error when the host's window is gone ($(head -c 300 "$work/err"))" NoXError
 
 # HostedMessage WHAT: the message as light text inside the host's window, and no box.
+# Light is every channel above half; counted with whole-image operations, as -fx takes tens of
+# seconds over a full screen on a loaded machine.
+LightIn() { # LightIn FILE: how many light pixels
+    convert "$1" -separate -evaluate-sequence min -threshold 50% -format '%[fx:round(mean * w * h)]' info:
+}
+ShotLightInHost() { Screenshot "$work/message.png" && convert "$work/message.png" -crop 480x360+200+150 +repage "$work/host-area.png" && LightIn "$work/host-area.png"; }
 HostedMessage() {
     local what=$1 text outside
-    WaitCountAbove 300 10 ShotPixelsWhere "$work/message.png" 480x360+200+150 'r > 0.5 && g > 0.5 && b > 0.5'
+    WaitCountAbove 300 10 ShotLightInHost
     text=$COUNT
-    outside=$(convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" \
-        -fx 'r > 0.5 && g > 0.5 && b > 0.5' -format '%[fx:round(mean * w * h)]' info:)
+    convert "$work/message.png" -fill black -draw "rectangle 200,150 679,509" "$work/outside.png"
+    outside=$(LightIn "$work/outside.png")
     Check "hosted, $what: the message is drawn as text in the host's window ($text pixels)" [ "$text" -gt 300 ]
     Check "hosted, $what: and nowhere else ($outside pixels)" [ "$outside" = 0 ]
     Check "hosted, $what: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
+}
+
+# MessageCentredIn WxH+X+Y: prints 1 when a screenshot shows the light text centred in that area
+# (the middle of the box around all of it within 10 pixels of the area's), else 0.
+MessageCentredIn() {
+    local width height x y middle
+    IFS='x+' read -r width height x y <<<"$1"
+    Screenshot "$work/relaid.png"
+    middle=$(convert "$work/relaid.png" -colorspace gray -threshold 50% -trim \
+        -format '%[fx:page.x + w / 2] %[fx:page.y + h / 2]' info: 2>/dev/null)
+    awk -v m="$middle" -v cx=$((x + width / 2)) -v cy=$((y + height / 2)) \
+        'BEGIN { split(m, p, " "); d = p[1] - cx; e = p[2] - cy; print (d * d + e * e <= 100) ? 1 : 0 }'
 }
 
 for ending in SIGTERM host-gone; do
@@ -186,15 +203,14 @@ for ending in SIGTERM host-gone; do
     pid=$!
     HostedMessage "no images ($ending)"
     Check "hosted, no images: the message on stderr" grep -qF "No images found" "$work/err"
-    # A negative check with nothing to poll for (the message stays still): half a second is ten
-    # times what a hosted ending takes here (30 to 50 ms, printed below).
-    WaitExit $pid 0.5
-    Check "hosted, no images: it stays up until the host ends it" [ "$CODE" = running ]
+    # That it stays up is seen as it answers the host: the host's window made smaller, the
+    # message is laid out again in the middle of it.
+    xdotool windowsize "$HOST_WINDOW" 400 300
+    Check "hosted, no images: it stays up, and follows the host's window to 400 x 300" \
+        WaitCountAbove 0 10 MessageCentredIn 400x300+200+150
     if [ $ending = SIGTERM ]; then kill -TERM $pid; else kill $HOST; fi
-    TimedExit $pid 3
-    echo "hosted, no images: ended $MS ms after the $ending"
-    Check "hosted, no images, $ending: exit code 2 within a second (got $CODE after $MS ms)" \
-        eval '[ "$CODE" = 2 ] && [ "$MS" -lt 1000 ]'
+    TimedExit $pid 10
+    Check "hosted, no images, $ending: exit code 2 (got $CODE after $MS ms)" [ "$CODE" = 2 ]
     Check "hosted, no images, $ending: no X error" NoXError
     kill $HOST 2>/dev/null
 done
@@ -206,7 +222,7 @@ XSCREENSAVER_WINDOW=$HOST_WINDOW "$dir/sorvane" 2>"$work/err" &
 pid=$!
 HostedMessage "a bad image"
 kill -TERM $pid
-TimedExit $pid 3
+TimedExit $pid 10
 Check "hosted, a bad image: exit code 1 on SIGTERM (got $CODE)" [ "$CODE" = 1 ]
 Check "hosted, a bad image: the error on stderr" grep -q "run-time error: cannot load image" "$work/err"
 kill $HOST 2>/dev/null

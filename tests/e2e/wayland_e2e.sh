@@ -49,10 +49,9 @@ Check "the rain spreads over the right half too ($green green pixels there)" [ "
 AsUser swaymsg seat - cursor set 100 100 >/dev/null
 Check "no pointer over the rain" Poll 5 NoPointerAt "$work/pointer.png" "" 100 100
 AsUser wtype -k space -k Return -k Escape -k q
-# A negative check: a key that ended it would do so within the frame that reads it (20 ms); a
-# second leaves room for a loaded machine.
-WaitExit $PID 1
-Check "keys do not end it" [ "$CODE" = running ]
+# A negative check: the frames it goes on drawing after the keys show that it read them and
+# carried on.
+Check "keys do not end it" DrawsOn $PID "$work/keys" 10 Shot
 Click 100 100
 EndCheck "a click" 0
 Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
@@ -172,10 +171,11 @@ Check "no buffers for a new size: the run-time error is on the screen" \
     Poll 10 ShotHas "$work/no-buffer.png" "" 500 LightPixels
 Check "no buffers for a new size: the error is on stderr" \
     Poll 5 grep -q "run-time error: cannot make a shared-memory buffer: File too large" "$work/err"
-# A negative check: the message must still be up, so that the click below is what ends it; half a
-# second is ample for a saver that would end of itself.
-WaitExit $PID 0.5
-Check "no buffers for a new size: the message waits for the user" [ "$CODE" = running ]
+# The message must still be up, so that the click below is what ends it: it is, as it follows the
+# output to a size whose buffers it can have, laid out again across the middle.
+AsUser swaymsg output HEADLESS-1 resolution 1200x700 >/dev/null
+Check "no buffers for a new size: the message waits for the user, and follows a size it can have" \
+    Poll 10 eval 'Shot "$work/message-smaller.png" && [ "$(LightMiddle "$work/message-smaller.png")" = 600,350 ]'
 Click 100 100
 EndCheck "no buffers for a new size: a click" 1
 AsUser swaymsg output HEADLESS-1 resolution 1280x720 >/dev/null

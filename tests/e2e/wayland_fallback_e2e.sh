@@ -71,10 +71,13 @@ Check "no layer shell: said once on stderr" [ "$(grep -c "offers no layer shell"
 Check "no layer shell: no layer surface is asked for" [ "$(grep -c "zwlr_layer" "$work/err")" = 0 ]
 Input "key 57"
 Poll 10 PointerOver
-# A negative check: a key that ended it would do so within the frame that reads it (20 ms); a
-# second leaves room for a loaded machine.
-WaitExit $PID 1
-Check "no layer shell: keys do not end it" [ "$CODE" = running ]
+# A negative check: the frames it goes on committing after the key (two more, in its protocol log)
+# show that it read the key and carried on.
+Commits() { grep -c "wl_surface@[0-9]*\.commit()" "$work/err"; }
+commits=$(Commits)
+Check "no layer shell: keys do not end it" \
+    Poll 10 eval '[ "$(Commits)" -ge $((commits + 2)) ] && kill -0 $PID 2>/dev/null'
+
 Input click
 EndCheck "no layer shell: a click" 0
 

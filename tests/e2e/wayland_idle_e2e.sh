@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the README's swayidle line: sway (two outputs with bars) runs it from its
 # config as a user would; SIGUSR1 makes swayidle idle at once, which starts the saver (rain on both
-# outputs); the virtual pointer's motion is input, on which swayidle resumes and ends that saver
-# within a second, surfaces and all.
+# outputs); the virtual pointer's motion is input, on which swayidle resumes and ends that saver,
+# surfaces and all.
 # Usage: wayland_idle_e2e.sh BUILD_DIR VIRTUAL_POINTER
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -38,7 +38,7 @@ saver=$(cat "$runtime/sorvane.pid")
 CLEANUP+=("kill $saver 2>/dev/null")
 Check "idle: rain on both outputs, over their bars" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 EndsOnInput input "$saver"
-Check "input: no surface of the saver is left" Poll 1 NoSaverSurface HEADLESS-1 HEADLESS-2
+Check "input: no surface of the saver is left" Poll 10 NoSaverSurface HEADLESS-1 HEADLESS-2
 
 # Idle once more: a second round starts a new saver, and ends it again.
 kill -USR1 "$IDLE_PID"

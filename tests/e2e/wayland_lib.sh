@@ -118,14 +118,15 @@ MovePointer() {
     Poll 5 eval '[ "$(grep -c moved "$work/pointer.out")" -gt '"$before"' ]'
 }
 
-# EndsOnInput WHAT PID: the virtual pointer moves; swayidle must then resume and end the saver PID
-# within a second.
+# EndsOnInput WHAT PID: the virtual pointer moves; swayidle must then resume and end the saver PID.
+# It is waited for up to 10 s: a limit that only tells a hang, not a speed to be met; the time it
+# took is printed.
 EndsOnInput() {
     MovePointer
     local start=${EPOCHREALTIME/./}
-    Poll 5 Gone "$2"
+    Poll 10 Gone "$2"
     local ms=$(((${EPOCHREALTIME/./} - start) / 1000))
-    Check "$1: swayidle resumes and the saver is gone within a second (after $ms ms)" eval "Gone $2 && [ $ms -lt 1000 ]"
+    Check "$1: swayidle resumes and the saver is gone (after $ms ms)" Gone "$2"
 }
 
 # SessionPid NAME: sets SESSION_PID to a process of that name that runs in this session (its
@@ -228,12 +229,13 @@ Click() {
         AsUser swaymsg seat - cursor release button1 >/dev/null
 }
 
-# EndCheck WHAT EXPECTED: waits up to a second for the saver to end and checks its exit code.
+# EndCheck WHAT EXPECTED: waits for the saver to end and checks its exit code. The wait is up to
+# 10 s: a limit that only tells a hang, not a speed to be met (the benchmarks measure speed).
 EndCheck() {
-    WaitExit $PID 1
+    WaitExit $PID 10
     local code=$CODE
     [ "$code" = running ] && kill -KILL $PID && wait $PID 2>/dev/null
-    Check "$1 ends it with exit code $2 within a second (got $code)" [ "$code" = "$2" ]
+    Check "$1 ends it with exit code $2 (got $code)" [ "$code" = "$2" ]
     # A sanitized build's reports, whatever else the case looks at on stderr.
     NoSanitizerReport || { Fail "$1: a sanitizer report on stderr"; cat "$work/err" >&2; }
 }
@@ -248,21 +250,15 @@ NoSaverSurface() {
     done
 }
 
-# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar.
+# ShowsRain OUTPUT...: a screenshot of each shows rain and no pixel of its bar. RAIN_LEAST, when set,
+# is the fewest green pixels that count as rain (default 1000).
 ShowsRain() {
     local output
     for output in "$@"; do
         Shot "$work/rain-$output.png" "$output" || return 1
-        [ "$(Green "$work/rain-$output.png")" -gt 1000 ] && [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
+        [ "$(Green "$work/rain-$output.png")" -gt "${RAIN_LEAST:-1000}" ] &&
+            [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
     done
-}
-
-# ShotMatches FILE OUTPUT PICTURE: a screenshot of the output is that picture, pixel for pixel; sets
-# DIFFERING to the count of pixels that are not.
-ShotMatches() {
-    Shot "$1" "$2" || return 1
-    DIFFERING=$(compare -metric AE "$1" "$3" null: 2>&1)
-    [ "$DIFFERING" = 0 ]
 }
 
 # MessageText: the no-images message of the saver that runs now, once it has said it on stderr.
@@ -270,13 +266,33 @@ MessageText() {
     Poll 10 grep -q "^Sorvane: " "$work/err" && sed -n 's/^Sorvane: //p' "$work/err"
 }
 
-# CheckMessage WHAT OUTPUT WIDTH HEIGHT SCALE: a screenshot of the output (into
-# $work/message-OUTPUT.png) is the saver's no-images message exactly as the shared layout draws it
-# on a canvas of that size at that scale ($message_picture draws it).
+# The font the saver draws with: the first of DejaVu Sans and the other sans-serif fonts that
+# covers Windows-1252, which is DejaVu Sans itself wherever the saver can run.
+message_font=$(fc-match -f '%{file}' 'DejaVu Sans')
+
+# MessageLines FILE SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: true when the screenshot holds the
+# no-images message with its caption and prompt in the lines that $message_lines works out for
+# it from the font and the layout rules (not from the saver's layout code); its findings go to
+# $work/lines.out.
+MessageLines() {
+    "$message_lines" "$1" "$message_font" "$2" Sorvane "[ OK ]" "$3" "${@:4}" >"$work/lines.out"
+}
+
+# ShotHoldsMessage OUTPUT SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: a screenshot of the output (into
+# $work/message-OUTPUT.png) holds it so.
+ShotHoldsMessage() {
+    Shot "$work/message-$1.png" "$1" && MessageLines "$work/message-$1.png" "${@:2}"
+}
+
+# CheckMessage WHAT OUTPUT SCALE [DRAWN_WIDTH DRAWN_HEIGHT]: the output comes to show the saver's
+# no-images message in the lines worked out for it, drawn at that scale (and at that size, where
+# sway resamples the picture to the output).
 CheckMessage() {
-    "$message_picture" "$3" "$4" "$5" Sorvane "[ OK ]" "$(MessageText)" "$work/expected.ppm"
-    Poll 10 ShotMatches "$work/message-$2.png" "$2" "$work/expected.ppm"
-    Check "$1: the message as the shared layout draws it at scale $5 ($DIFFERING pixels differ)" [ "$DIFFERING" = 0 ]
+    local text
+    text=$(MessageText)
+    Poll 10 ShotHoldsMessage "$2" "$3" "$text" "${@:4}"
+    Check "$1: the message in the lines worked out for it at scale $3 ($(cat "$work/lines.out"))" \
+        MessageLines "$work/message-$2.png" "$3" "$text" "${@:4}"
 }
 
 # StartProxiedSaver [VARIABLE=VALUE...]: the saver from a fresh folder of samples behind a proxy of

@@ -5,12 +5,12 @@
 # down) the message is sway's reduction of a 2x drawing, not its enlargement of a 1x one; a 1x and
 # a 2x output side by side are each drawn for their own pixels; -scale 2 on a 1x output draws the
 # 2x layout. Prints the glyph heights measured at scales 1, 1.5 and 2.
-# Usage: wayland_scale_e2e.sh BUILD_DIR VIRTUAL_POINTER MESSAGE_PICTURE
+# Usage: wayland_scale_e2e.sh BUILD_DIR VIRTUAL_POINTER MESSAGE_LINES
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1
 virtual_pointer=$2
-message_picture=$3
+message_lines=$3
 . "$here/wayland_lib.sh"
 
 # Doubled FILE: how many pixels differ from the picture made of one pixel of each aligned 2 x 2
@@ -18,6 +18,16 @@ message_picture=$3
 Doubled() {
     convert "$1" -sample 50% -sample 200% "$work/doubled.png"
     compare -metric AE "$1" "$work/doubled.png" null: 2>&1
+}
+
+# ShotNotDoubled FILE OUTPUT: a screenshot of the output shows rain that differs from a doubling by
+# more than 10000 pixels; sets DOUBLED to the count. How far it differs grows with how much rain
+# there is, so it is polled for (just after the start or a flash there is little); a doubled
+# picture never differs at all.
+ShotNotDoubled() {
+    ShotHas "$1" "$2" 1000 Green || return 1
+    DOUBLED=$(Doubled "$1")
+    [ "$DOUBLED" -gt 10000 ]
 }
 
 # GlyphHeight FILE: the tallest run of light pixels in any column: the message's tallest stroke
@@ -30,12 +40,6 @@ GlyphHeight() {
              END { print tallest + 0 }'
 }
 
-# MessagePicture WIDTH HEIGHT SCALE FILE: the saver's no-images message as the shared layout draws
-# it on a canvas of that size at that scale.
-MessagePicture() {
-    "$message_picture" "$1" "$2" "$3" Sorvane "[ OK ]" "$(MessageText)" "$4"
-}
-
 # SurfaceSize OUTPUT: "WIDTH HEIGHT" of the output in logical units, as sway lays it out.
 SurfaceSize() {
     AsUser swaymsg -t get_outputs | jq -r ".[] | select(.name == \"$1\") | \"\\(.rect.width) \\(.rect.height)\""
@@ -44,9 +48,9 @@ SurfaceSize() {
 StartSway "output HEADLESS-1 resolution 1280x720 scale 1" || exit 1
 PlugPointer || exit 1
 
-# Scale 1: the message as the shared layout draws it, and the glyph height to compare with.
+# Scale 1: the message in its lines, and the glyph height to compare with.
 StartSaver empty
-CheckMessage "scale 1" HEADLESS-1 1280 720 1
+CheckMessage "scale 1" HEADLESS-1 1
 height_1=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 1, no images: a click" 2
@@ -56,7 +60,7 @@ SAVER_DIR=$(SaverFolder "$build" empty)
 CLEANUP+=("rm -rf '$SAVER_DIR'")
 chmod -R a+rX "$SAVER_DIR"
 StartAsUser "$SAVER_DIR/sorvane" -scale 2 >"$work/out" 2>"$work/err"
-CheckMessage "-scale 2 on a 1x output" HEADLESS-1 1280 720 2
+CheckMessage "-scale 2 on a 1x output" HEADLESS-1 2
 Click 100 100
 EndCheck "-scale 2, no images: a click" 2
 
@@ -64,35 +68,28 @@ EndCheck "-scale 2, no images: a click" 2
 AsUser swaymsg output HEADLESS-1 resolution 2560x1440 scale 2 >/dev/null
 StartSaver samples
 Check "scale 2: rain" Poll 20 ShotHas "$work/rain-2.png" HEADLESS-1 1000 Green
-doubled=$(Doubled "$work/rain-2.png")
-Check "scale 2: the rain is drawn for the output's pixels, not doubled ($doubled pixels differ from a doubling)" \
-    [ "$doubled" -gt 10000 ]
+Poll 20 ShotNotDoubled "$work/rain-2.png" HEADLESS-1
+Check "scale 2: the rain is drawn for the output's pixels, not doubled ($DOUBLED pixels differ from a doubling)" \
+    [ "$DOUBLED" -gt 10000 ]
 Click 100 100
 EndCheck "scale 2: a click" 0
 StartSaver empty
-CheckMessage "scale 2" HEADLESS-1 2560 1440 2
+CheckMessage "scale 2" HEADLESS-1 2
 height_2=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 2, no images: a click" 2
 
-# Scale 1.5: sway says 2 and scales the buffer down to the output. The screenshot is then held
-# against the message drawn at 2x and reduced, and drawn at 1x and enlarged (ImageMagick's
-# filters, not sway's, so neither matches exactly): it must be far nearer the first.
+# Scale 1.5: sway says 2 and scales the buffer down to the output. The screenshot then holds the
+# lines of the message drawn at 2x for the output's logical size, reduced; not those of a 1x
+# drawing enlarged, whose lines break and end elsewhere.
 AsUser swaymsg output HEADLESS-1 resolution 2560x1440 scale 1.5 >/dev/null
 read -r width height < <(SurfaceSize HEADLESS-1)
 StartSaver empty
-MessagePicture $((width * 2)) $((height * 2)) 2 "$work/expected-15-from-2.ppm"
-MessagePicture "$width" "$height" 1 "$work/expected-15-from-1.ppm"
-convert "$work/expected-15-from-2.ppm" -resize '2560x1440!' "$work/reduced.png"
-convert "$work/expected-15-from-1.ppm" -resize '2560x1440!' "$work/enlarged.png"
-Poll 10 ShotHas "$work/message-15.png" HEADLESS-1 500 LightPixels
-sleep 0.5 # the first frame of a message may still be on its way to the screen
-Shot "$work/message-15.png" HEADLESS-1
-from_2=$(compare -metric RMSE "$work/message-15.png" "$work/reduced.png" null: 2>&1 | awk '{ print $1 }')
-from_1=$(compare -metric RMSE "$work/message-15.png" "$work/enlarged.png" null: 2>&1 | awk '{ print $1 }')
-Check "scale 1.5: the message is a 2x drawing reduced (error $from_2), not a 1x one enlarged (error $from_1)" \
-    awk -v a="$from_2" -v b="$from_1" 'BEGIN { exit !(a * 2 < b) }'
-height_15=$(GlyphHeight "$work/message-15.png")
+CheckMessage "scale 1.5, a 2x drawing reduced" HEADLESS-1 2 $((width * 2)) $((height * 2))
+MessageLines "$work/message-HEADLESS-1.png" 1 "$(MessageText)" "$width" "$height"
+enlarged=$?
+Check "scale 1.5: not a 1x drawing enlarged ($(cat "$work/lines.out"))" [ $enlarged != 0 ]
+height_15=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 1.5, no images: a click" 2
 StartSaver samples
@@ -112,13 +109,13 @@ AddOutput HEADLESS-2 resolution 2560x1440 scale 2 position 1280 0 || exit 1
 StartSaver samples
 Check "1x beside 2x: rain on the 1x output" Poll 20 ShotHas "$work/mixed-rain-1.png" HEADLESS-1 1000 Green
 Check "1x beside 2x: rain on the 2x output" Poll 20 ShotHas "$work/mixed-rain-2.png" HEADLESS-2 1000 Green
-doubled=$(Doubled "$work/mixed-rain-2.png")
-Check "1x beside 2x: the 2x output's rain is not doubled ($doubled pixels differ from a doubling)" [ "$doubled" -gt 10000 ]
+Poll 20 ShotNotDoubled "$work/mixed-rain-2.png" HEADLESS-2
+Check "1x beside 2x: the 2x output's rain is not doubled ($DOUBLED pixels differ from a doubling)" [ "$DOUBLED" -gt 10000 ]
 Click 100 100
 EndCheck "1x beside 2x: a click" 0
 StartSaver empty
-CheckMessage "1x beside 2x, the 1x output" HEADLESS-1 1280 720 1
-CheckMessage "1x beside 2x, the 2x output" HEADLESS-2 2560 1440 2
+CheckMessage "1x beside 2x, the 1x output" HEADLESS-1 1
+CheckMessage "1x beside 2x, the 2x output" HEADLESS-2 2
 Click 100 100
 EndCheck "1x beside 2x, no images: a click" 2
 

@@ -57,6 +57,7 @@ class Meter : public RainObserver {
     void GlyphStamped(int, int, int, int, Colour, float, int) override {}
     void EraserStamped(int, int, int, int, float) override {}
     void Flashed(Colour) override {}
+    void FlashWithheld(Colour) override {}
 
     long images = 0;
     long frames = 0;
@@ -88,8 +89,8 @@ int main(int argc, char** argv)
     long at_end = ResidentKilobytes();
 
     long growth = at_end - meter.after_first_thousand;
-    std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n",
-                meter.frames, seconds, static_cast<double>(meter.frames) / seconds, meter.images, code);
+    std::printf("frames: %ld in %.1f s (%.0f per second), images loaded: %ld, exit code %d\n", meter.frames,
+                seconds, static_cast<double>(meter.frames) / seconds, meter.images, code);
     std::printf("resident memory after frame 1,000: %ld kB; at the end: %ld kB; growth %ld kB\n",
                 meter.after_first_thousand, at_end, growth);
     if (code != ExitClean || meter.frames != frames) {

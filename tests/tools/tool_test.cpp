@@ -155,7 +155,7 @@ TEST_F(ToolTest, RenderIsRepeatableAndItsTraceFollowsTheStampRules)
         if (kind == "frame") {
             ASSERT_EQ(line.size(), 2u);
             EXPECT_EQ(std::stol(line[1]), ++frame);
-        } else if (kind == "flash") {
+        } else if (kind == "flash" || kind == "withheld") {
             ASSERT_EQ(line.size(), 2u);
             EXPECT_LT(std::stol(line[1]), 65536);
             load_due = true;
@@ -200,6 +200,22 @@ TEST_F(ToolTest, RenderIsRepeatableAndItsTraceFollowsTheStampRules)
     EXPECT_EQ(loads, flashes + (load_due ? 0 : 1));
     EXPECT_GT(glyphs, 0);
     EXPECT_GT(erasers, 0);
+}
+
+TEST_F(ToolTest, RenderWithholdsTheFlashesPastThreeInASecond)
+{
+    // The clock reading 18:00:31 seeds a budget of 0, and the seed stays while the second lasts:
+    // 50 one-frame images, of which only the first three flash; the run ends in the 51st.
+    ASSERT_EQ(Tool({"make", Path("images")}).exit_code, 0);
+    ASSERT_EQ(Tool({"render", "--images", Path("images"), "--size", "64x48", "--frames", "51", "--clock",
+                    "18:00:31", "--out", Path("a.png"), "--trace", Path("a.txt")})
+                  .exit_code,
+              0);
+    std::string switches;
+    for (const auto& line : SplitLines(ReadText(dir / "a.txt")))
+        if (line[0] == "flash" || line[0] == "withheld")
+            switches += line[0][0];
+    EXPECT_EQ(switches, "fff" + std::string(47, 'w'));
 }
 
 struct Picture {
@@ -396,10 +412,11 @@ TEST(TraceWriter, FinishClosesOnceAndLaterCallsDoNothing)
         sorvane::tool::TraceWriter trace(folder / "trace.txt");
         trace.FrameStarted(1);
         trace.Flashed(7);
+        trace.FlashWithheld(9);
         trace.Finish();
         EXPECT_NO_THROW(trace.Finish());
     }
-    EXPECT_EQ(ReadText(folder / "trace.txt"), "frame 1\nflash 7\n");
+    EXPECT_EQ(ReadText(folder / "trace.txt"), "frame 1\nflash 7\nwithheld 9\n");
 
     // A file that takes nothing: the first call reports it, a second one has nothing left to do.
     sorvane::tool::TraceWriter full("/dev/full");

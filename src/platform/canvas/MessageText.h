@@ -43,11 +43,12 @@ struct ScreenMessage {
     std::string prompt;  // a line below it that says how to dismiss it; none when empty
 };
 
-// Paints the canvas black and draws the message in light gray, centred in the area (in the
-// canvas's pixels). Its size follows the area's size in logical pixels, so that a message reads
-// alike on a 2x screen and on a standard one, and fits a small preview window.
+// Draws the message in light gray, centred in the area (in the canvas's pixels), over whatever
+// the area holds: nothing behind the text is painted. Its size follows the area's size in logical
+// pixels, so that a message reads alike on a 2x screen and on a standard one, and fits a small
+// preview window.
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect& area);
-// The same over the whole canvas.
+// Paints the whole canvas black, then draws the message over all of it.
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message);
 
 } // namespace sorvane
