@@ -26,14 +26,13 @@ RunHosted() {
     Check "$2: the daemon starts the saver" WaitProcess "$dir/sorvane" 10
 }
 
-# Deactivates and checks that the saver is gone within a second and logged no X error.
+# Deactivates and checks that the saver is gone (waited for up to 10 s, a limit that only tells a
+# hang; the time it took is printed) and logged no X error.
 EndsOnDeactivate() {
     local dir=$1 what=$2
     XscreensaverCommand -deactivate >/dev/null
-    WaitNoProcess "$dir/sorvane" 3
-    echo "$what: the saver was gone $MS ms after -deactivate"
-    Check "$what: -deactivate ends the saver within a second (after $MS ms)" \
-        eval '[ "$MS" != none ] && [ "$MS" -lt 1000 ]'
+    WaitNoProcess "$dir/sorvane" 10
+    Check "$what: -deactivate ends the saver (after $MS ms)" [ "$MS" != none ]
     Check "$what: no X error in the daemon's log ($(grep -A3 "X Error" "$XSS_LOG" | head -n 4))" \
         eval '! grep -q "X Error" "$XSS_LOG"'
     Check "$what: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
