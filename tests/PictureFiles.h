@@ -173,7 +173,7 @@ inline Bytes EncodeGif(const std::vector<RgbaPicture>& frames)
     return gif;
 }
 
-// An 8-bit BMP with a 256-level gray palette, bottom row first: a depth the design's loader
+// An 8-bit BMP with a 256-level gray palette, bottom row first: a depth the BMP loader
 // refuses and gdk-pixbuf reads.
 inline Bytes EncodeGray8Bmp(const RgbaPicture& picture)
 {

@@ -1,6 +1,6 @@
 // The Linux saver's picture options: "-images DIR", "-image FILE" and "-pictures", their paths
 // made absolute.
-#include "platform/posix/CommandLine.h"
+#include "platform/linux/CommandLine.h"
 
 #include <gtest/gtest.h>
 

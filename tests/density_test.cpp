@@ -2,7 +2,7 @@
 // user's "-scale S" and the X11 desktop's Xft.dpi.
 #include "app/Main.h"
 #include "common/Density.h"
-#include "platform/x11/Density.h"
+#include "platform/x11/XftDensity.h"
 
 #include <gtest/gtest.h>
 

@@ -80,7 +80,7 @@ TEST(PixbufDecoder, ReadsEveryKindUprightAsRgba)
         EXPECT_EQ(decoded.rgba[3], c.alpha ? 0 : 255);
         EXPECT_EQ(decoded.rgba[7], 255);
     }
-    // Gray levels through a palette: a BMP of a depth the design's loader refuses.
+    // Gray levels through a palette: a BMP of a depth the BMP loader refuses.
     RgbaPicture gray = PatternPicture(33, 7);
     for (std::size_t i = 0; i < gray.rgba.size(); i += 4)
         gray.rgba[i + 1] = gray.rgba[i + 2] = gray.rgba[i];

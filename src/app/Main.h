@@ -37,7 +37,7 @@ struct PictureSettings {
     PictureKinds kinds = PictureKinds::DepthBitmaps;
 };
 
-// The same with the given settings, or with a given image folder and the design's images.
+// The same with the given settings, or with a given image folder and the depth images (BMPs).
 int RunProgram(Form1& form, Services& services, const PictureSettings& pictures,
                const RunOptions& options = {});
 int RunProgram(Form1& form, Services& services, const std::string& image_folder,

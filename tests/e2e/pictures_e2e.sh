@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Linux saver's picture options on a virtual 1920 x 1080 display: -image rains from that one
 # picture (told apart by where its bright characters fall), upright by its EXIF tag; -pictures
-# rains from a folder of PNG and JPEG photos that the design's images alone would not take; a
+# rains from a folder of PNG and JPEG photos that the BMP depth images alone would not take; a
 # missing folder, an undecodable picture and a 20,000 x 20,000 one end with their messages naming
 # them, and -image without a file is a usage error; the user's pictures are left as they were.
 # Usage: pictures_e2e.sh BUILD_DIR MAKE_PICTURES_PROGRAM

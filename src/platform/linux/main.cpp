@@ -3,7 +3,7 @@
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/linux/DisplayChoice.h"
-#include "platform/posix/CommandLine.h"
+#include "platform/linux/CommandLine.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/UserCache.h"

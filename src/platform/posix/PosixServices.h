@@ -20,7 +20,7 @@ struct FolderEntry {
 };
 
 // The entries of folder whose names the kinds take (IsImageName: ".bmp" without regard to case
-// for the design's images), in byte order of their names; nullopt when the folder cannot be read.
+// for the depth images), in byte order of their names; nullopt when the folder cannot be read.
 // An entry is a file when it (or what its link leads to) is a regular file: folders, devices,
 // pipes and broken links are not.
 std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder,

@@ -1,6 +1,6 @@
 #include "platform/x11/Displays.h"
 
-#include "platform/x11/Density.h"
+#include "platform/x11/XftDensity.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/CommandLine.h"
+#include "platform/linux/CommandLine.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/x11/Density.h"
+#include "platform/x11/XftDensity.h"
 
 #include "common/Density.h"
 
