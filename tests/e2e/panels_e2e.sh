@@ -29,6 +29,13 @@ CONFIG
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\nbar {\n    status_command true\n    position bottom\n    colors {\n        background #ff00ff\n    }\n}\n' \
     >"$work/i3config"
 
+# CoveredRain FILE PANEL: a screenshot into FILE; its green pixels where none of the panel shows,
+# else 0 (for WaitCountAbove).
+CoveredRain() {
+    Screenshot "$1"
+    if [ "$(Magenta "$1" "$2")" = 0 ]; then GreenPixels "$1"; else echo 0; fi
+}
+
 # Covers WM_NAME BAR_HEIGHT: the panel is up; the saver's rain then covers it, and a click ends it.
 Covers() {
     local name=$1 bar=$2 dir pid
@@ -38,13 +45,10 @@ Covers() {
     dir=$(SaverFolder "$build" samples)
     "$dir/sorvane" 2>"$work/err" &
     pid=$!
-    WaitGreen "$work/rain.png" 10
-    # The window manager may take a moment to carry out the full-screen state.
-    for _ in $(seq 20); do
-        Screenshot "$work/rain.png"
-        [ "$(Magenta "$work/rain.png" "$panel")" = 0 ] && break
-        sleep 0.25
-    done
+    # Shots are taken until one shows the panel covered (the window manager may take a moment to
+    # carry out the full-screen state) and rain enough to tell (a shot just after the start or a
+    # flash holds little); 30 s only tell a hang.
+    WaitCountAbove 1000 30 CoveredRain "$work/rain.png" "$panel"
     Check "$name: the rain covers the panel ($(Magenta "$work/rain.png" "$panel") magenta pixels left, $(GreenPixels "$work/rain.png") green)" \
         eval '[ "$(Magenta "$work/rain.png" "$panel")" = 0 ] && [ "$(GreenPixels "$work/rain.png")" -gt 1000 ]'
     xdotool mousemove 640 360 click 1
