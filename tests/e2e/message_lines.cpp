@@ -240,5 +240,7 @@ int main(int argc, char** argv)
                     outside_bottom);
     std::printf("\n");
     stbi_image_free(rgb);
+    FT_Done_Face(font.face);
+    FT_Done_FreeType(library);
     return outside == 0 && drawn == long(boxes.size()) ? 0 : 1;
 }

@@ -273,7 +273,8 @@ message_font=$(fc-match -f '%{file}' 'DejaVu Sans')
 # MessageLines FILE SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: true when the screenshot holds the
 # no-images message with its caption and prompt in the lines that $message_lines works out for
 # it from the font and the layout rules (not from the saver's layout code); its findings go to
-# $work/lines.out.
+# $work/lines.out. Its status is 1 when the message is drawn elsewhere, and anything else when
+# the check itself could not be made, so a check that the message is not so drawn asks for 1.
 MessageLines() {
     "$message_lines" "$1" "$message_font" "$2" Sorvane "[ OK ]" "$3" "${@:4}" >"$work/lines.out"
 }

@@ -132,7 +132,7 @@ for folder in "Imágenes" long; do
         MessageLines "$work/message-HEADLESS-1.png" 1 "$(printf '%s' "$text" | iconv -f latin1 -t utf-8)"
         garbled=$?
         Check "no images ($folder): not in the lines of its bytes read one by one ($(cat "$work/lines.out"))" \
-            [ $garbled != 0 ]
+            [ $garbled = 1 ]
     fi
     Click 1380 100
     EndCheck "no images ($folder): a click on the second output" 2

@@ -88,7 +88,7 @@ StartSaver empty
 CheckMessage "scale 1.5, a 2x drawing reduced" HEADLESS-1 2 $((width * 2)) $((height * 2))
 MessageLines "$work/message-HEADLESS-1.png" 1 "$(MessageText)" "$width" "$height"
 enlarged=$?
-Check "scale 1.5: not a 1x drawing enlarged ($(cat "$work/lines.out"))" [ $enlarged != 0 ]
+Check "scale 1.5: not a 1x drawing enlarged ($(cat "$work/lines.out"))" [ $enlarged = 1 ]
 height_15=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 1.5, no images: a click" 2
