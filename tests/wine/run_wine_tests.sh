@@ -323,7 +323,7 @@ UseDesktop() {
 # RainAt NAME WxH DPI [WORD...]: the gray rain full screen on that desktop (with the words added
 # to "/s"), ended with a click. Screenshots are taken until their union of lit pixels (green at a
 # quarter of full brightness or more) shows every column and row that fits on the screen (a
-# column may stay empty for seconds), or 40 of them; a shot taken during a colour flash, over a
+# column may stay empty for seconds), for up to 120 s; a shot taken during a colour flash, over a
 # third lit, is left out. Sets MEASURED="TALLEST LEFT TOP LAST": the tallest lit shape's height,
 # the first lit column and row, where the last column of glyphs starts; and SHAPES, how many.
 # False, after a FAIL, when the columns and rows on the screen are not those of the layout.
@@ -342,7 +342,10 @@ RainAt() {
     convert "$shot" -channel G -separate +channel -threshold 100% "$union" # all black
     # Twelve shots at least: each cell's glyphs, one over the other, then reach the font's full
     # height, which 8 shots at 96 dpi sometimes missed by a pixel.
-    while ((shots < 40 && (shots < 12 || columns[0] < ShownColumns || rows[0] < ShownRows))); do
+    # Shots go on until every column and row has shown (a column may stay empty for a while, and
+    # longer on a loaded machine), with 120 s as a limit that only tells a hang.
+    local until=$((SECONDS + 120))
+    while ((shots < 12 || ((columns[0] < ShownColumns || rows[0] < ShownRows) && SECONDS < until))); do
         Screenshot "$shot"
         ((++shots))
         convert "$shot" -channel G -separate +channel -threshold 25% "$mask"
