@@ -2,8 +2,8 @@
 // display's start-up) and runs the program in the window of that display.
 #include "app/Main.h"
 #include "common/Ending.h"
-#include "platform/linux/DisplayChoice.h"
 #include "platform/linux/CommandLine.h"
+#include "platform/linux/DisplayChoice.h"
 #include "platform/posix/FrameLog.h"
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/UserCache.h"
