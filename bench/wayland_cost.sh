@@ -20,8 +20,7 @@ earlier=${5:+$(cd "$5" && pwd)}
 virtual_pointer=/nonexistent
 . "$here/../tests/e2e/wayland_lib.sh"
 
-hz=$(getconf CLK_TCK)
-Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+. "$here/process_figures.sh"
 saver_dir=$(SaverFolder "$build" samples)
 chmod -R a+rX "$saver_dir"
 if [ -n "$earlier" ]; then

@@ -22,10 +22,10 @@ proxy=$build/tests/wayland_proxy
 . "$here/../tests/e2e/wayland_lib.sh"
 [ -x "$proxy" ] || { echo "no $proxy: build the tests first" >&2; exit 1; }
 
-hz=$(getconf CLK_TCK)
-Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+log=/dev/null
+. "$here/process_figures.sh"
 Wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
-Percent() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f %%", 100 * t / hz / s }'; }
+Percent() { printf '%.2f %%' "$(CpuPercent "$1" "$seconds")"; }
 # Measure WHAT PID...: the ticks of each process over SECONDS, printed with WHAT.
 Measure() {
     local what=$1 pid before=() i=0 total=0 line=""

@@ -26,12 +26,7 @@ proxy=$build/tests/wayland_proxy
 . "$here/../tests/e2e/wayland_lib.sh"
 [ -x "$proxy" ] || { echo "no $proxy: build the tests first" >&2; exit 1; }
 
-hz=$(getconf CLK_TCK)
-Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-RssKb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-Fds() { ls "/proc/$1/fd" | wc -l; }
-Now() { echo $((${EPOCHREALTIME/./} / 1000)); } # milliseconds
-Say() { echo "$*" | tee -a "$log"; }
+. "$here/process_figures.sh"
 
 StartSway "output HEADLESS-1 resolution 1280x720 position 0 0" || exit 1
 AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
@@ -57,8 +52,8 @@ LogLine() {
     fds+=("$(Fds $saver)")
     Say "$(printf '%6.1f  %12s  %9s  %8.2f%%  %7.2f%%  %11s  %12s  %6s  %6s  %4s  %6s' \
         "$(awk -v ms=$((now - start)) 'BEGIN { print ms / 60000 }')" "${rss[-1]}" "${fds[-1]}" \
-        "$(awk -v t=$((saver_ticks - last_saver)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
-        "$(awk -v t=$((sway_ticks - last_sway)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$(CpuPercent $((saver_ticks - last_saver)) "$seconds")" \
+        "$(CpuPercent $((sway_ticks - last_sway)) "$seconds")" \
         "$(RssKb "$SWAY_PID")" "$(AsUser swaymsg -t get_outputs | jq length)" $cycle $failed $offs \
         "$(Shown '*')")"
     last_log=$now last_saver=$saver_ticks last_sway=$sway_ticks

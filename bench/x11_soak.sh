@@ -17,26 +17,13 @@ log=${4:-/dev/null}
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
-hz=$(getconf CLK_TCK)
-Ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-RssKb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-Fds() { ls "/proc/$1/fd" | wc -l; }
-Now() { echo $((${EPOCHREALTIME/./} / 1000)); } # milliseconds
-Say() { echo "$*" | tee -a "$log"; }
+. "$here/process_figures.sh"
 Presents() { sed -n 's/^presents //p' "$work/frames" 2>/dev/null || echo 0; }
 
 StartXvfb 1920x1080 || exit 1
 dir=$(SaverFolder "$build" samples)
 XDG_CACHE_HOME=$work/cache SORVANE_FRAME_LOG="$work/frames" "$dir/sorvane" 2>"$work/err" &
 saver=$!
-Poll() { # Poll SECONDS COMMAND...
-    local until=$(($(Now) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(Now)" -ge $until ] && return 1
-        sleep 0.1
-    done
-}
 Poll 20 eval '[ "$(Presents)" -gt 10 ]' || { Say "the saver shows nothing"; exit 1; }
 
 start=$(Now)
@@ -56,8 +43,8 @@ LogLine() {
     fds+=("$(Fds $saver)")
     Say "$(printf '%6.1f  %12s  %9s  %8.2f%%  %10.2f%%  %6s  %6s  %6s' \
         "$(awk -v ms=$((now - start)) 'BEGIN { print ms / 60000 }')" "${rss[-1]}" "${fds[-1]}" \
-        "$(awk -v t=$((saver_ticks - last_saver)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
-        "$(awk -v t=$((x_ticks - last_x)) -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$(CpuPercent $((saver_ticks - last_saver)) "$seconds")" \
+        "$(CpuPercent $((x_ticks - last_x)) "$seconds")" \
         "$(Presents)" $cover $failed)"
     last_log=$now last_saver=$saver_ticks last_x=$x_ticks
 }

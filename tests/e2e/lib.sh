@@ -211,6 +211,18 @@ PixelsWhere() {
     convert "$1" -crop "$2" +repage -fx "$3" -precision 16 -format '%[fx:round(mean * w * h)]' info:
 }
 
+# Poll SECONDS COMMAND...: true once the command succeeds within the time (whole seconds, counted
+# from the call to the millisecond: $SECONDS could leave a one-second poll almost no time at all).
+Poll() {
+    local end=$((${EPOCHREALTIME/./} / 1000 + $1 * 1000))
+    shift
+    while [ $((${EPOCHREALTIME/./} / 1000)) -lt $end ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # WaitCountAbove MIN SECONDS COMMAND...: runs the command, which prints a count, four times a
 # second until the count is above MIN; sets COUNT to the last count. False on timeout.
 COUNT=0

@@ -40,18 +40,6 @@ StartAsUser() {
     PID=$!
 }
 
-# Poll SECONDS COMMAND...: true once the command succeeds within the time (whole seconds, counted
-# from the call to the millisecond: $SECONDS could leave a one-second poll almost no time at all).
-Poll() {
-    local end=$((${EPOCHREALTIME/./} / 1000 + $1 * 1000))
-    shift
-    while [ $((${EPOCHREALTIME/./} / 1000)) -lt $end ]; do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # WaylandSocket: the name of the compositor's socket in the runtime folder, once there is one.
 WaylandSocket() { (cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1); }
 
