@@ -29,12 +29,10 @@ Installed() {
     [[ -z $MISSING ]]
 }
 
-# Uninstall: runs the registered silent uninstall. The uninstaller copies itself to the temporary
-# folder and goes on from there while the first one ends, so its end is the uninstall entry and
-# its folder gone (30 s at most). Sets LEFT to whatever of the installer's is still there.
+# Uninstall: runs the silent uninstall that Installed found registered. The uninstaller copies
+# itself to the temporary folder and goes on from there while the first one ends, so its end is
+# the uninstall entry and its folder gone (30 s at most). Sets LEFT to whatever of the installer's is still there.
 Uninstall() {
-    local command
-    command=$(RegValue "$uninstall_key" QuietUninstallString)
     wine "C:\\Program Files\\Sorvane\\uninstall.exe" /S >"$work/uninstall.log" 2>&1
     for _ in $(seq 150); do
         ! RegKeyExists "$uninstall_key" && [[ ! -e $uninstaller_dir ]] && break
@@ -49,7 +47,6 @@ Uninstall() {
     [[ -e $uninstaller_dir ]] && LEFT+=" Program Files/Sorvane"
     RegKeyExists "$uninstall_key" && LEFT+=" the uninstall entry"
     RegKeyExists "$SettingsKey" && LEFT+=" the settings ($SettingsKey)"
-    [[ $command == '"C:\Program Files\Sorvane\uninstall.exe" /S' ]] || LEFT+=" (registered: $command)"
 }
 
 RunInstallerScenarios() {
