@@ -7,12 +7,13 @@
 #
 # What a run costs depends most on what it shows: the image the clock picks, how long it stays and
 # how large its bright characters are. So each round shows both builds the same: the saver's clock
-# is set (libfaketime, Debian's faketime) to a start time of its own for each round, from which the
-# image, the budget and the rain follow alike. Files' times are left true (NO_FAKE_STAT): the kept
-# glyphs name the font file's time, and a shifted one would make every run render them anew. Each build keeps its own glyphs between runs, and a
-# first pass runs every round's start once for each, as a user's earlier runs would have: the
-# figures are of a saver whose every size is already rendered. Without libfaketime the rounds show
-# what the real clock picks, and only many rounds compare.
+# is set (libfaketime, Debian's faketime) to a start time of its own for each round, on any one
+# day, from which the image, the budget and the rain follow alike. Files' times are left true
+# (NO_FAKE_STAT): the kept glyphs name the font file's time, and a shifted one would make every run
+# render them anew. Each build keeps its own glyphs between runs (two builds may write different
+# glyph file formats), and a first pass runs every round's start once for each, as a user's
+# earlier runs would have: the figures are of a saver whose every size is already rendered.
+# Without libfaketime the rounds show what the real clock picks, and only many rounds compare.
 #
 # Usage: bench/x11_cost.sh BUILD_A BUILD_B [ROUNDS] [SECONDS] [WxH] [DPI]
 #        (defaults: 5 rounds of 20 s at 1920x1080, the desktop at 96 dpi; 192 is 200 %)
