@@ -61,7 +61,11 @@ RunSway() {
     if [ $# -gt 1 ]; then
         AddOutput "${@:2}" || return 1
     fi
-    StartAsUser "$saver_dir/sorvane" 2>>"$work/err"
+    # Each build keeps its glyphs in a file of its own: two builds may write different formats, and
+    # each would then reject the other's and render its glyphs again while measured.
+    local cache=$work/cache-this
+    [ -n "${SAVER:-}" ] && cache=$work/cache-earlier
+    StartAsUser env XDG_CACHE_HOME="$cache" "$saver_dir/sorvane" 2>>"$work/err"
     local saver=$PID
     Measure "$SWAY_PID" "$saver"
     kill "$saver"

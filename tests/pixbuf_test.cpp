@@ -192,12 +192,13 @@ TEST(PixbufDecoder, DecodesAJpegReducedButNeverBelowTheLeastSide)
     EXPECT_EQ(Decode(testing::EncodePicture(PatternPicture(600, 500), "png"), 1).width, 600);
 }
 
-// An 8-bit BMP whose info header size and pixel data offset are as given.
-Bytes BmpClaiming(std::uint32_t header_size, std::uint32_t data_offset)
+// An 8-bit BMP whose info header size, pixel data offset and count of colours are as given.
+Bytes BmpClaiming(std::uint32_t header_size, std::uint32_t data_offset, std::uint32_t colours = 256)
 {
     Bytes bmp = testing::EncodeGray8Bmp(PatternPicture(8, 6));
     testing::PutLittleEndian(bmp, 14, header_size, 4);
     testing::PutLittleEndian(bmp, 10, data_offset, 4);
+    testing::PutLittleEndian(bmp, 46, colours, 4);
     return bmp;
 }
 
@@ -223,6 +224,11 @@ TEST(PixbufDecoder, RefusesWhatIsNoPictureItTakesNamingTheFileAndTheReason)
         {"bmp info header of 2.5 GB", BmpClaiming(0xA0000000u, 54),
          "its BMP headers claim more bytes than the"},
         {"bmp pixels 680 MB in", BmpClaiming(40, 0x28000000u),
+         "its BMP headers claim more bytes than the file's 1126"},
+        // Found by the fuzzer: 4,093,575,168 colours, which the loader made a table of 3.5 GB.
+        {"bmp of four billion colours", BmpClaiming(40, 1078, 0xF3FF0000u),
+         "its BMP headers claim more bytes than the file's 1126"},
+        {"bmp of 282 colours in 1126 bytes", BmpClaiming(40, 1078, 282),
          "its BMP headers claim more bytes than the file's 1126"},
     };
     for (const auto& c : cases) {

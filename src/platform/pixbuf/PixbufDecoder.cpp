@@ -71,12 +71,19 @@ std::uint64_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t(bytes[at + 3]) << 24;
 }
 
-// gdk-pixbuf's BMP loader sets aside as much memory as the info header's size and the pixel
-// data's offset say, up to 4 GB each, before it looks at either: neither may claim more than the
-// file holds.
+// gdk-pixbuf's BMP loader sets aside as much memory as the info header's size, the pixel data's
+// offset and the colour table's count of colours say, before it looks at any: none may claim
+// more than the file holds. The count (in the info headers of 40 bytes and more) is four bytes a
+// colour; the loader multiplies it in 32 bits, so a count of a billion colours or more would
+// otherwise have it set aside gigabytes, or a few bytes, for all of them.
 bool ClaimsMoreThanItHolds(std::span<const std::uint8_t> head, std::uint64_t length)
 {
-    return head.size() >= 18 && (LittleEndian32(head, 14) + 14 > length || LittleEndian32(head, 10) > length);
+    if (head.size() < 18)
+        return false;
+    const std::uint64_t info_bytes = LittleEndian32(head, 14);
+    if (info_bytes + 14 > length || LittleEndian32(head, 10) > length)
+        return true;
+    return info_bytes >= 40 && head.size() >= 50 && LittleEndian32(head, 46) * 4 > length;
 }
 
 class Decoding {
