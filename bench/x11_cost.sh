@@ -60,11 +60,14 @@ Run() {
             what, s / h / 1e7, x / h / 1e7, (s + x) / h / 1e7 }'
 }
 
+# StartOf ROUND: the clock's start time for that round.
+StartOf() { echo "${starts[$((($1 - 1) % ${#starts[@]}))]}"; }
+
 # The first pass renders and keeps the glyphs each round will draw (its figures are not printed).
 for round in $(seq "$rounds"); do
-    for index in 0 1; do Run $index "${starts[$(((round - 1) % ${#starts[@]}))]}" >/dev/null; done
+    for index in 0 1; do Run $index "$(StartOf "$round")" >/dev/null; done
 done
 for round in $(seq "$rounds"); do
     echo "round $round, $(uptime | sed 's/.*\(load average\)/\1/')"
-    for index in 0 1; do Run $index "${starts[$(((round - 1) % ${#starts[@]}))]}"; done
+    for index in 0 1; do Run $index "$(StartOf "$round")"; done
 done
