@@ -2,7 +2,8 @@
 # that runs the compositor (sway refuses root, so as root that user is nobody), sway headless with
 # its outputs and a bar, input devices for its seat, screenshots of one output, pixel counts, the
 # saver started from a fresh folder (or behind wayland_proxy), clicks, and its ending timed.
-# The scripts set build (and proxy, where they use it) before sourcing this.
+# The scripts set build (and the helpers they use: virtual_pointer, solid_window, proxy,
+# mutter_input) before sourcing this.
 unset DISPLAY
 
 # A background subshell that a signal ends before its exec runs the script's EXIT trap, and with it
@@ -24,19 +25,39 @@ CLEANUP+=("rm -rf '$work' '$runtime'")
 chown "$owner" "$work" "$runtime"
 chmod 700 "$runtime"
 
-# Runs a command as that user in the compositor's session. The session is set only once known: with
-# an empty SWAYSOCK, swaymsg would look for any sway of that user's.
-# Sanitizer settings pass through, for runs of a sanitized build.
+# The helper programs the user runs, copied into the user's home and the scripts' names for them
+# pointed at the copies: the build may lie in a folder closed to that user (a clone in root's home),
+# and KWin trusts a client with fake input only once it has read the client's executable.
+mkdir -p "$work/bin"
+for helper in virtual_pointer solid_window proxy mutter_input; do
+    [ -n "${!helper:-}" ] || continue
+    cp "${!helper}" "$work/bin/"
+    printf -v "$helper" '%s' "$work/bin/$(basename "${!helper}")"
+done
+chmod -R a+rX "$work/bin"
+
+# Runs a command as that user in the compositor's session, from that user's home: the folder the
+# tests were started from may be closed to the user (a clone in root's home), and a program that
+# cannot enter its working folder fails (a terminal cannot start its shell). The session is set
+# only once known: with an empty SWAYSOCK, swaymsg would look for any sway of that user's.
+# Sanitizer settings pass through, for runs of a sanitized build, with a suppressions file they
+# name copied where the user can read it (a sanitizer that cannot read it aborts the program).
 session=()
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [ -n "${!name:-}" ] && session+=("$name=${!name}")
+    value=${!name:-}
+    [ -n "$value" ] || continue
+    if [[ $value =~ suppressions=([^:]+) ]]; then
+        cp "${BASH_REMATCH[1]}" "$work/bin/$name.supp" && chmod a+r "$work/bin/$name.supp"
+        value=${value/"${BASH_REMATCH[1]}"/"$work/bin/$name.supp"}
+    fi
+    session+=("$name=$value")
 done
 AsUser() {
-    env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@"
+    (cd "$work" && exec env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@")
 }
 # The same in the background; PID is then the command's own process (env and setpriv exec it).
 StartAsUser() {
-    (exec env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@") &
+    (cd "$work" && exec env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" "${session[@]}" "${as_user[@]}" "$@") &
     PID=$!
 }
 
@@ -123,7 +144,8 @@ EndsOnInput() {
 SessionPid() {
     local pid
     for pid in $(pgrep -x "${1:0:15}"); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"; then
+        # One that has ended since pgrep listed it is passed over quietly (its environ is gone).
+        if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"; then
             SESSION_PID=$pid
             return 0
         fi
