@@ -30,7 +30,7 @@ chmod 700 "$runtime"
 # and KWin trusts a client with fake input only once it has read the client's executable.
 mkdir -p "$work/bin"
 for helper in virtual_pointer solid_window proxy mutter_input; do
-    [ -n "${!helper:-}" ] || continue
+    [ -f "${!helper:-}" ] || continue # unset, or a bench's placeholder
     cp "${!helper}" "$work/bin/"
     printf -v "$helper" '%s' "$work/bin/$(basename "${!helper}")"
 done
