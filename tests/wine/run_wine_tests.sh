@@ -308,8 +308,12 @@ Runs() {
 CURRENT_SIZE=""
 # UseDesktop WxH DPI: a display of that size (a new Xvfb when the size changes) with Wine's
 # LogPixels at the dpi; Wine reads it when its server starts, so the server is let go first.
+# Wine keeps a record of the screens between its sessions, brought up to date as a session's
+# desktop starts; a saver started on a new display was once laid out for the display before. So
+# the display is used once it is the size Wine reports to a program, looked at up to three times;
+# SCREEN holds what Wine reported last.
 UseDesktop() {
-    local size=$1 dpi=$2
+    local size=$1 dpi=$2 tries
     timeout 60 wineserver -w
     if [[ $size != "$CURRENT_SIZE" ]]; then
         [[ -n $CURRENT_SIZE ]] && kill "$XVFB_PID" 2>/dev/null
@@ -318,6 +322,13 @@ UseDesktop() {
     fi
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     timeout 60 wineserver -w
+    for tries in 1 2 3; do
+        SCREEN=$(timeout 60 wine "$checks" --screen 2>/dev/null | tr -d '\r')
+        timeout 60 wineserver -w
+        [[ $SCREEN == "$size" ]] && return 0
+        echo "Wine reports a screen of ${SCREEN:-no size} on the $size display (look $tries of 3)"
+    done
+    return 1
 }
 
 # RainAt NAME WxH DPI [WORD...]: the gray rain full screen on that desktop (with the words added
@@ -333,7 +344,7 @@ RainAt() {
     shift 3
     MEASURED="" SHAPES=0
     if ! UseDesktop "$size" "$dpi"; then
-        Fail "$name: no $size display"
+        Fail "$name: no $size display (the screen's size as Wine reports it: ${SCREEN:-none})"
         return 1
     fi
     StartInBackground "$work/$name.log" wine "$gray_saver" /s "$@"

@@ -420,6 +420,12 @@ int main(int argc, char** argv)
     std::string pictures;
     bool dialog_only = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screen") == 0) {
+            // The screens' size as Wine reports it to a program that sees device pixels.
+            SetProcessDPIAware();
+            std::printf("%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+            return 0;
+        }
         if (std::strcmp(argv[i], "--dialog") == 0) {
             dialog_only = true;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--dpi") == 0) {
@@ -427,7 +433,7 @@ int main(int argc, char** argv)
         } else if (i + 1 < argc && std::strcmp(argv[i], "--pictures") == 0) {
             pictures = argv[++i];
         } else {
-            std::printf("usage: win32_checks [--dpi N] [--pictures DIR] [--dialog]\n");
+            std::printf("usage: win32_checks [--dpi N] [--pictures DIR] [--dialog] | --screen\n");
             return 2;
         }
     }
