@@ -423,7 +423,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--screen") == 0) {
             // The screens' size as Wine reports it to a program that sees device pixels.
             SetProcessDPIAware();
-            std::printf("%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+            std::printf("%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                        GetSystemMetrics(SM_CYVIRTUALSCREEN));
             return 0;
         }
         if (std::strcmp(argv[i], "--dialog") == 0) {
