@@ -310,23 +310,25 @@ CURRENT_SIZE=""
 # LogPixels at the dpi; Wine reads it when its server starts, so the server is let go first.
 # Wine keeps a record of the screens between its sessions, brought up to date as a session's
 # desktop starts; a saver started on a new display was once laid out for the display before. So
-# the display is used once it is the size Wine reports to a program, looked at up to three times;
-# SCREEN holds what Wine reported last.
+# the display is used once it is the size Wine reports to a program, looked at up to three times.
+# False, with UNUSABLE saying why, when the display cannot be had or used.
 UseDesktop() {
-    local size=$1 dpi=$2 tries
+    local size=$1 dpi=$2 tries screen
+    UNUSABLE=""
     timeout 60 wineserver -w
     if [[ $size != "$CURRENT_SIZE" ]]; then
         [[ -n $CURRENT_SIZE ]] && kill "$XVFB_PID" 2>/dev/null
-        StartXvfb "$size" || return 1
+        StartXvfb "$size" || { UNUSABLE="Xvfb did not start"; return 1; }
         CURRENT_SIZE=$size
     fi
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    timeout 60 wineserver -w
+    timeout 60 wineserver -w || { UNUSABLE="Wine did not end within 60 s"; return 1; }
     for tries in 1 2 3; do
-        SCREEN=$(timeout 60 wine "$checks" --screen 2>/dev/null | tr -d '\r')
-        timeout 60 wineserver -w
-        [[ $SCREEN == "$size" ]] && return 0
-        echo "Wine reports a screen of ${SCREEN:-no size} on the $size display (look $tries of 3)"
+        screen=$(timeout 60 wine "$checks" --screen 2>/dev/null | tr -d '\r')
+        timeout 60 wineserver -w || { UNUSABLE="Wine did not end within 60 s"; return 1; }
+        [[ $screen == "$size" ]] && return 0
+        UNUSABLE="Wine reports a screen of ${screen:-no size} on it"
+        echo "$UNUSABLE (look $tries of 3)"
     done
     return 1
 }
@@ -344,7 +346,7 @@ RainAt() {
     shift 3
     MEASURED="" SHAPES=0
     if ! UseDesktop "$size" "$dpi"; then
-        Fail "$name: no $size display (the screen's size as Wine reports it: ${SCREEN:-none})"
+        Fail "$name: no $size display: $UNUSABLE"
         return 1
     fi
     StartInBackground "$work/$name.log" wine "$gray_saver" /s "$@"
