@@ -310,19 +310,20 @@ CURRENT_SIZE=""
 # LogPixels at the dpi; Wine reads it when its server starts, so the server is let go first.
 # Wine keeps a record of the screens between its sessions, brought up to date as a session's
 # desktop starts; a saver started on a new display was once laid out for the display before. So
-# the display is used once it is the size Wine reports to a program, looked at up to three times.
-# False, with UNUSABLE saying why, when the display cannot be had or used.
+# a new display is used once it is the size Wine reports to a program, looked at up to three
+# times. False, with UNUSABLE saying why, when the display cannot be had or used.
 UseDesktop() {
-    local size=$1 dpi=$2 tries screen
+    local size=$1 dpi=$2 tries screen new=""
     UNUSABLE=""
     timeout 60 wineserver -w
     if [[ $size != "$CURRENT_SIZE" ]]; then
         [[ -n $CURRENT_SIZE ]] && kill "$XVFB_PID" 2>/dev/null
         StartXvfb "$size" || { UNUSABLE="Xvfb did not start"; return 1; }
-        CURRENT_SIZE=$size
+        CURRENT_SIZE=$size new=1
     fi
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     timeout 60 wineserver -w || { UNUSABLE="Wine did not end within 60 s"; return 1; }
+    [[ -n $new ]] || return 0
     for tries in 1 2 3; do
         screen=$(timeout 60 wine "$checks" --screen 2>/dev/null | tr -d '\r')
         timeout 60 wineserver -w || { UNUSABLE="Wine did not end within 60 s"; return 1; }
