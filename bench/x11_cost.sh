@@ -15,7 +15,11 @@
 # earlier runs would have: the figures are of a saver whose every size is already rendered.
 # Without libfaketime the rounds show what the real clock picks, and only many rounds compare.
 #
-# Usage: bench/x11_cost.sh BUILD_A BUILD_B [ROUNDS] [SECONDS] [WxH] [DPI]
+# With X11_FLOORS set (modes of bench/x11_floor.cpp, such as "sleep sync painted"), each round also
+# runs that small client in each mode after the two builds: what showing cells at the rain's pace
+# costs a program that does nothing else, measured beside the builds.
+#
+# Usage: [X11_FLOORS="MODE ..."] bench/x11_cost.sh BUILD_A BUILD_B [ROUNDS] [SECONDS] [WxH] [DPI]
 #        (defaults: 5 rounds of 20 s at 1920x1080, the desktop at 96 dpi; 192 is 200 %)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib.sh"
@@ -32,17 +36,34 @@ faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 # Start times a round: their hours times seconds seed the picker, so each shows something else.
 starts=(10:00:07 11:00:13 13:00:23 15:00:41 17:00:11 19:00:53 21:00:37 23:00:29)
 
+floors=(${X11_FLOORS:-})
+if [ ${#floors[@]} -gt 0 ]; then
+    floor_dir=$(mktemp -d)
+    CLEANUP+=("rm -rf '$floor_dir'")
+    c++ -O2 -o "$floor_dir/x11_floor" "$here/x11_floor.cpp" -lX11 -lXext || exit 1
+fi
+
 Nanoseconds() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-# Run INDEX START: one run of build INDEX on a display of its own, its clock starting at START.
+# Run INDEX START: one run of build INDEX on a display of its own, its clock starting at START;
+# an INDEX of floor:MODE runs the floor client in that mode instead.
 Run() {
-    local build=${builds[$1]} dir saver s0 x0 s1 x1
+    local build dir saver s0 x0 s1 x1
     local clock=()
     [ -n "$faketime" ] && clock=(LD_PRELOAD="$faketime" FAKETIME="@2026-12-13 $2" NO_FAKE_STAT=1)
     StartXvfb "$size" || return 1
     [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
-    dir=$(SaverFolder "$build" samples)
-    env XDG_CACHE_HOME="${caches[$1]}" "${clock[@]}" "$dir/sorvane" 2>/dev/null &
+    case $1 in
+    floor:*)
+        build="floor client, ${1#floor:}"
+        "$floor_dir/x11_floor" "${1#floor:}" &
+        ;;
+    *)
+        build=${builds[$1]}
+        dir=$(SaverFolder "$build" samples)
+        env XDG_CACHE_HOME="${caches[$1]}" "${clock[@]}" "$dir/sorvane" 2>/dev/null &
+        ;;
+    esac
     saver=$!
     sleep "$half"
     s0=$(Nanoseconds $saver)
@@ -50,9 +71,14 @@ Run() {
     sleep "$half"
     s1=$(Nanoseconds $saver)
     x1=$(Nanoseconds "$XVFB_PID")
-    xdotool click 1
-    WaitExit $saver 5
-    [ "$CODE" = running ] && kill $saver
+    case $1 in
+    floor:*) kill $saver; wait $saver 2>/dev/null ;;
+    *)
+        xdotool click 1
+        WaitExit $saver 5
+        [ "$CODE" = running ] && kill $saver
+        ;;
+    esac
     kill "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     awk -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v h="$half" -v what="$build" 'BEGIN {
@@ -70,4 +96,5 @@ done
 for round in $(seq "$rounds"); do
     echo "round $round, $(uptime | sed 's/.*\(load average\)/\1/')"
     for index in 0 1; do Run $index "$(StartOf "$round")"; done
+    for mode in "${floors[@]}"; do Run "floor:$mode" "$(StartOf "$round")"; done
 done

@@ -1,0 +1,82 @@
+// The floor under a client that, at the rain's pace (a 20 ms pause after each frame), shows small
+// cells on X11 through a shared image, and does nothing else. Usage: x11_floor MODE [CELLS]
+//   sleep    the pause only, no connection
+//   sync     the pause and a round trip (XSync) a frame
+//   puts     CELLS 6 x 10 cells a frame (default 100, about what the rain changes at 1080p), each
+//            sent by XShmPutImage, then XSync; nothing painted
+//   painted  as puts, each cell's rows painted first
+//   clip     as painted, the cells shown by one XCopyArea from a shared pixmap clipped to them
+// Built and run by bench/x11_cost.sh when X11_FLOORS is set.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const std::string_view mode = argc > 1 ? argv[1] : "sleep";
+    const int count = argc > 2 ? std::atoi(argv[2]) : 100;
+    const bool put = mode == "puts" || mode == "painted";
+    const bool paint = mode == "painted" || mode == "clip";
+    const bool clip = mode == "clip";
+    Display* display = mode == "sleep" ? nullptr : XOpenDisplay(nullptr);
+    if (mode != "sleep" && (display == nullptr || count <= 0))
+        return 1;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    Pixmap pixmap = 0;
+    int width = 0, height = 0;
+    if (display != nullptr) {
+        const int screen = DefaultScreen(display);
+        width = DisplayWidth(display, screen);
+        height = DisplayHeight(display, screen);
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, 0);
+        XMapWindow(display, window);
+        image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                ZPixmap, nullptr, &segment, width, height);
+        segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        // A shared pixmap is drawn into by the server too.
+        segment.readOnly = clip ? False : True;
+        XShmAttach(display, &segment);
+        if (clip)
+            pixmap = XShmCreatePixmap(display, window, image->data, &segment, width, height,
+                                      DefaultDepth(display, screen));
+        XSync(display, False);
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        gc = XCreateGC(display, window, 0, nullptr);
+    }
+    std::vector<XRectangle> cells(static_cast<size_t>(count > 0 ? count : 1));
+    unsigned seed = 1;
+    for (unsigned frame = 0;; ++frame) {
+        for (XRectangle& cell : cells) {
+            if (!put && !clip)
+                break;
+            const int x = rand_r(&seed) % (width - 8), y = rand_r(&seed) % (height - 12);
+            cell = XRectangle{static_cast<short>(x), static_cast<short>(y), 6, 10};
+            for (int row = 0; paint && row < 10; ++row)
+                std::memset(image->data + static_cast<size_t>(y + row) * image->bytes_per_line + x * 4,
+                            frame % 2 ? 0x40 : 0, 24);
+            if (put)
+                XShmPutImage(display, window, gc, image, x, y, x, y, 6, 10, False);
+        }
+        if (clip) {
+            XSetClipRectangles(display, gc, 0, 0, cells.data(), count, Unsorted);
+            XCopyArea(display, pixmap, window, gc, 0, 0, width, height, 0, 0);
+        }
+        if (display != nullptr)
+            XSync(display, False);
+        const timespec pause{0, 20'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
