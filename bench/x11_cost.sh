@@ -17,7 +17,7 @@
 #
 # With X11_FLOORS set (modes of bench/x11_floor.cpp, such as "sleep sync painted"), each round also
 # runs that small client in each mode after the two builds: what showing cells at the rain's pace
-# costs a program that does nothing else, measured beside the builds.
+# costs a program that does nothing else, measured beside the builds (its cells scaled with DPI).
 #
 # Usage: [X11_FLOORS="MODE ..."] bench/x11_cost.sh BUILD_A BUILD_B [ROUNDS] [SECONDS] [WxH] [DPI]
 #        (defaults: 5 rounds of 20 s at 1920x1080, the desktop at 96 dpi; 192 is 200 %)
@@ -41,6 +41,8 @@ if [ ${#floors[@]} -gt 0 ]; then
     floor_dir=$(mktemp -d)
     CLEANUP+=("rm -rf '$floor_dir'")
     c++ -O2 -o "$floor_dir/x11_floor" "$here/x11_floor.cpp" -lX11 -lXext || exit 1
+    # Its cells as large as the rain's at the desktop's scale (192 dpi: twice as wide and tall).
+    floor_scale=$(( (${dpi:-96} + 48) / 96 ))
 fi
 
 Nanoseconds() { awk '{ print $1 }' "/proc/$1/schedstat"; }
@@ -56,7 +58,7 @@ Run() {
     case $1 in
     floor:*)
         build="floor client, ${1#floor:}"
-        "$floor_dir/x11_floor" "${1#floor:}" &
+        "$floor_dir/x11_floor" "${1#floor:}" 100 "$floor_scale" &
         ;;
     *)
         build=${builds[$1]}

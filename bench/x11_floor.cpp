@@ -1,11 +1,13 @@
 // The floor under a client that, at the rain's pace (a 20 ms pause after each frame), shows small
-// cells on X11 through a shared image, and does nothing else. Usage: x11_floor MODE [CELLS]
+// cells on X11 through a shared image, and does nothing else. Usage: x11_floor MODE [CELLS] [SCALE]
 //   sleep    the pause only, no connection
 //   sync     the pause and a round trip (XSync) a frame
 //   puts     CELLS 6 x 10 cells a frame (default 100, about what the rain changes at 1080p), each
 //            sent by XShmPutImage, then XSync; nothing painted
 //   painted  as puts, each cell's rows painted first
 //   clip     as painted, the cells shown by one XCopyArea from a shared pixmap clipped to them
+// SCALE (default 1) makes each cell SCALE times as wide and as tall, as the rain's are on a
+// desktop at that scale.
 // Built and run by bench/x11_cost.sh when X11_FLOORS is set.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,11 +25,13 @@ int main(int argc, char** argv)
 {
     const std::string_view mode = argc > 1 ? argv[1] : "sleep";
     const int count = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int scale = argc > 3 ? std::atoi(argv[3]) : 1;
+    const int cell_width = 6 * scale, cell_height = 10 * scale;
     const bool put = mode == "puts" || mode == "painted";
     const bool paint = mode == "painted" || mode == "clip";
     const bool clip = mode == "clip";
     Display* display = mode == "sleep" ? nullptr : XOpenDisplay(nullptr);
-    if (mode != "sleep" && (display == nullptr || count <= 0))
+    if (mode != "sleep" && (display == nullptr || count <= 0 || scale <= 0))
         return 1;
     XShmSegmentInfo segment{};
     XImage* image = nullptr;
@@ -62,13 +66,15 @@ int main(int argc, char** argv)
         for (XRectangle& cell : cells) {
             if (!put && !clip)
                 break;
-            const int x = rand_r(&seed) % (width - 8), y = rand_r(&seed) % (height - 12);
-            cell = XRectangle{static_cast<short>(x), static_cast<short>(y), 6, 10};
-            for (int row = 0; paint && row < 10; ++row)
+            const int x = rand_r(&seed) % (width - cell_width), y = rand_r(&seed) % (height - cell_height);
+            cell =
+                XRectangle{static_cast<short>(x), static_cast<short>(y),
+                           static_cast<unsigned short>(cell_width), static_cast<unsigned short>(cell_height)};
+            for (int row = 0; paint && row < cell_height; ++row)
                 std::memset(image->data + static_cast<size_t>(y + row) * image->bytes_per_line + x * 4,
-                            frame % 2 ? 0x40 : 0, 24);
+                            frame % 2 ? 0x40 : 0, static_cast<size_t>(cell_width) * 4);
             if (put)
-                XShmPutImage(display, window, gc, image, x, y, x, y, 6, 10, False);
+                XShmPutImage(display, window, gc, image, x, y, x, y, cell_width, cell_height, False);
         }
         if (clip) {
             XSetClipRectangles(display, gc, 0, 0, cells.data(), count, Unsorted);
