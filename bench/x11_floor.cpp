@@ -1,5 +1,6 @@
-// The floor under a client that, at the rain's pace (a 20 ms pause after each frame), shows small
-// cells on X11 through a shared image, and does nothing else. Usage: x11_floor MODE [CELLS] [SCALE]
+// A client that, at the rain's pace (a 20 ms pause after each frame), shows small cells on X11
+// through a shared image and does nothing else: the floor under what the saver can cost there.
+// Usage: x11_floor MODE [CELLS] [SCALE]
 //   sleep    the pause only, no connection
 //   sync     the pause and a round trip (XSync) a frame
 //   puts     CELLS 6 x 10 cells a frame (default 100, about what the rain changes at 1080p), each
@@ -8,13 +9,15 @@
 //   clip     as painted, the cells shown by one XCopyArea from a shared pixmap clipped to them
 // SCALE (default 1) makes each cell SCALE times as wide and as tall, as the rain's are on a
 // desktop at that scale.
-// Built and run by bench/x11_cost.sh when X11_FLOORS is set.
+// Pixels are taken as 32 bits, as on Xvfb's default screen. Built and run by bench/x11_cost.sh
+// when X11_FLOORS is set.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -30,6 +33,11 @@ int main(int argc, char** argv)
     const bool put = mode == "puts" || mode == "painted";
     const bool paint = mode == "painted" || mode == "clip";
     const bool clip = mode == "clip";
+    if (mode != "sleep" && mode != "sync" && !put && !paint) {
+        std::fprintf(stderr, "x11_floor: no mode %.*s (sleep, sync, puts, painted, clip)\n",
+                     static_cast<int>(mode.size()), mode.data());
+        return 2;
+    }
     Display* display = mode == "sleep" ? nullptr : XOpenDisplay(nullptr);
     if (mode != "sleep" && (display == nullptr || count <= 0 || scale <= 0))
         return 1;
@@ -47,9 +55,13 @@ int main(int argc, char** argv)
         XMapWindow(display, window);
         image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
                                 ZPixmap, nullptr, &segment, width, height);
+        if (image == nullptr || width <= cell_width || height <= cell_height)
+            return 1;
         segment.shmid =
             shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        if (segment.shmaddr == reinterpret_cast<char*>(-1))
+            return 1;
         // A shared pixmap is drawn into by the server too.
         segment.readOnly = clip ? False : True;
         XShmAttach(display, &segment);
