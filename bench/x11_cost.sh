@@ -41,11 +41,9 @@ if [ ${#floors[@]} -gt 0 ]; then
     floor_dir=$(mktemp -d)
     CLEANUP+=("rm -rf '$floor_dir'")
     c++ -O2 -o "$floor_dir/x11_floor" "$here/x11_floor.cpp" -lX11 -lXext || exit 1
+    known=" $("$floor_dir/x11_floor" --modes) "
     for mode in "${floors[@]}"; do
-        case $mode in
-        sleep | sync | puts | painted | clip) ;;
-        *) echo "X11_FLOORS: no mode $mode (sleep, sync, puts, painted, clip)" >&2; exit 2 ;;
-        esac
+        [[ $known == *" $mode "* ]] || { echo "X11_FLOORS: no mode $mode; the modes:$known" >&2; exit 2; }
     done
     # Its cells as large as the rain's at the desktop's scale (192 dpi: twice as wide and tall).
     floor_scale=$(( (${dpi:-96} + 48) / 96 ))

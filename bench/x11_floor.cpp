@@ -9,37 +9,59 @@
 //   clip     as painted, the cells shown by one XCopyArea from a shared pixmap clipped to them
 // SCALE (default 1) makes each cell SCALE times as wide and as tall, as the rain's are on a
 // desktop at that scale.
-// Pixels are taken as 32 bits, as on Xvfb's default screen. Built and run by bench/x11_cost.sh
-// when X11_FLOORS is set.
+// Pixels are taken as 32 bits, as on Xvfb's default screen. `x11_floor --modes` prints the modes.
+// Built and run by bench/x11_cost.sh when X11_FLOORS is set.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+constexpr std::string_view Modes[] = {"sleep", "sync", "puts", "painted", "clip"};
+
+void PrintModes(std::FILE* to)
+{
+    for (const std::string_view mode : Modes)
+        std::fprintf(to, "%.*s%s", static_cast<int>(mode.size()), mode.data(),
+                     mode == Modes[std::size(Modes) - 1] ? "\n" : " ");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     const std::string_view mode = argc > 1 ? argv[1] : "sleep";
+    if (mode == "--modes") {
+        PrintModes(stdout);
+        return 0;
+    }
+    if (std::find(std::begin(Modes), std::end(Modes), mode) == std::end(Modes)) {
+        std::fprintf(stderr, "x11_floor: no mode %.*s; the modes: ", static_cast<int>(mode.size()),
+                     mode.data());
+        PrintModes(stderr);
+        return 2;
+    }
     const int count = argc > 2 ? std::atoi(argv[2]) : 100;
     const int scale = argc > 3 ? std::atoi(argv[3]) : 1;
+    if (count <= 0 || scale <= 0)
+        return 2;
     const int cell_width = 6 * scale, cell_height = 10 * scale;
     const bool put = mode == "puts" || mode == "painted";
     const bool paint = mode == "painted" || mode == "clip";
     const bool clip = mode == "clip";
-    if (mode != "sleep" && mode != "sync" && !put && !paint) {
-        std::fprintf(stderr, "x11_floor: no mode %.*s (sleep, sync, puts, painted, clip)\n",
-                     static_cast<int>(mode.size()), mode.data());
-        return 2;
-    }
     Display* display = mode == "sleep" ? nullptr : XOpenDisplay(nullptr);
-    if (mode != "sleep" && (display == nullptr || count <= 0 || scale <= 0))
+    if (mode != "sleep" && display == nullptr)
         return 1;
     XShmSegmentInfo segment{};
     XImage* image = nullptr;
@@ -72,22 +94,22 @@ int main(int argc, char** argv)
         shmctl(segment.shmid, IPC_RMID, nullptr);
         gc = XCreateGC(display, window, 0, nullptr);
     }
-    std::vector<XRectangle> cells(static_cast<size_t>(count > 0 ? count : 1));
+    std::vector<XRectangle> cells(static_cast<size_t>(count));
     unsigned seed = 1;
     for (unsigned frame = 0;; ++frame) {
-        for (XRectangle& cell : cells) {
-            if (!put && !clip)
-                break;
-            const int x = rand_r(&seed) % (width - cell_width), y = rand_r(&seed) % (height - cell_height);
-            cell =
-                XRectangle{static_cast<short>(x), static_cast<short>(y),
-                           static_cast<unsigned short>(cell_width), static_cast<unsigned short>(cell_height)};
-            for (int row = 0; paint && row < cell_height; ++row)
-                std::memset(image->data + static_cast<size_t>(y + row) * image->bytes_per_line + x * 4,
-                            frame % 2 ? 0x40 : 0, static_cast<size_t>(cell_width) * 4);
-            if (put)
-                XShmPutImage(display, window, gc, image, x, y, x, y, cell_width, cell_height, False);
-        }
+        if (put || paint)
+            for (XRectangle& cell : cells) {
+                const int x = rand_r(&seed) % (width - cell_width),
+                          y = rand_r(&seed) % (height - cell_height);
+                cell = XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                  static_cast<unsigned short>(cell_width),
+                                  static_cast<unsigned short>(cell_height)};
+                for (int row = 0; paint && row < cell_height; ++row)
+                    std::memset(image->data + static_cast<size_t>(y + row) * image->bytes_per_line + x * 4,
+                                frame % 2 ? 0x40 : 0, static_cast<size_t>(cell_width) * 4);
+                if (put)
+                    XShmPutImage(display, window, gc, image, x, y, x, y, cell_width, cell_height, False);
+            }
         if (clip) {
             XSetClipRectangles(display, gc, 0, 0, cells.data(), count, Unsorted);
             XCopyArea(display, pixmap, window, gc, 0, 0, width, height, 0, 0);
