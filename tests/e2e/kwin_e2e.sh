@@ -11,7 +11,7 @@
 # KWin's end, and the README's swayidle line for Plasma in a session with Xwayland (DISPLAY set, as
 # on a Plasma desktop): its ext-idle-notify starts the saver on KWin itself, and KWin's fake input
 # ends it; a plain start with that DISPLAY draws on KWin too, over both outputs. Prints the
-# characters' heights.
+# tall characters' heights.
 # Usage: kwin_e2e.sh BUILD_DIR PICTURE_MEASURE VIRTUAL_POINTER SOLID_WINDOW WAYLAND_PROXY
 # KWIN_E2E_KEEP=DIR keeps the captures with the most rain (PNG) there.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -223,7 +223,9 @@ RainChecks() {
     # brightness (the 1x capture enlarged below shows it).
     Check "$scale, $output: drawn for the output's pixels ($steep of $marks characters with a sharp edge)" \
         eval '[ "$marks" -gt 100 ] && [ $((steep * 4)) -gt $((marks * 3)) ]'
-    tall=$(Field mark_height)
+    # The tall characters' height (the 90th percentile of the marks'): the glyphs come in two
+    # heights about as often each, so that the median falls now on one, now on the other.
+    tall=$(Field mark_height 2)
     HEIGHT[$scale]=$tall
     HEIGHTS="$HEIGHTS, $tall px at $scale ($output, $3 x $4)"
     if [ -n "$HEIGHT_1" ]; then
@@ -260,7 +262,7 @@ StartKwin 1 || exit 1
 StartWindow || exit 1
 ScaleChecks 1
 Measure "$work/peak-1.ppm"
-HEIGHT_1=$(Field mark_height)
+HEIGHT_1=$(Field mark_height 2)
 # The same measure of sharpness on the 1x drawing enlarged as KWin enlarges a buffer (linear
 # filtering) must fail, or it proves nothing.
 for scale in 1.25 1.5 1.75; do
@@ -383,6 +385,6 @@ kill -KILL "$KWIN_PID"
 EndCheck "KWin's end (the connection closing)" 0
 Check "KWin's end: nothing on stderr" [ ! -s "$work/err" ]
 
-echo "INFO: character heights (median)${HEIGHTS}"
+echo "INFO: the tall characters' heights (90th percentile)${HEIGHTS}"
 
 Summary
