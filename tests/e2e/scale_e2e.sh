@@ -30,16 +30,19 @@ dir=$(SaverFolder "$build" samples)
 RainOn() {
     local size=$1 dpi=$2 best=0 lit shot
     shift 2
+    rm -f "$work/best.png"
     StartXvfb "$size" || return 1
     [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
     "$dir/sorvane" -images "$work/images" "$@" 2>"$work/err" &
     local pid=$!
     WaitGreen "$work/shot.png" 10
-    # After every flash the rain starts again from black: the fullest of several shots.
+    # After every flash the rain starts again from black: the fullest of several shots. A shot of
+    # the flash itself (a green one lights the whole screen) holds no rain to measure.
     for shot in 1 2 3 4 5 6; do
         Screenshot "$work/shot.png"
         lit=$("$measure" "$work/shot.png" | awk '$1 == "lit" { print $2 }')
-        [ "$lit" -gt "$best" ] && { best=$lit; cp "$work/shot.png" "$work/best.png"; }
+        [ "$lit" -gt "$best" ] && [ "$lit" -lt $((${size%x*} * ${size#*x} / 2)) ] &&
+            { best=$lit; cp "$work/shot.png" "$work/best.png"; }
         sleep 0.4
     done
     # Characters stand 20 px apart and more; a letter's accent or dot a few pixels from it.
@@ -69,7 +72,7 @@ Check "192 dpi: the rain reaches as far across ($reach of the width against $sta
 uniform=$(Field uniform_blocks 1)
 blocks=$(Field uniform_blocks 2)
 Check "192 dpi: drawn sharp, not doubled ($uniform of $blocks lit 2 x 2 blocks of one colour)" \
-    [ "$blocks" -gt 1000 ] && [ $((uniform * 2)) -lt "$blocks" ]
+    eval '[ "$blocks" -gt 1000 ] && [ $((uniform * 2)) -lt "$blocks" ]'
 Check "192 dpi: exit code 0 after the click (got $RUN_CODE)" [ "$RUN_CODE" = 0 ]
 
 RainOn 2880x1620 144
@@ -151,7 +154,7 @@ if [ -n "$box" ] && WaitBoxDrawn "$work/box.png" $box_width $box_height $box_x $
     Check "long path in the box: text kept 10 px or more from both sides ($(Field extent 1)..$(Field extent 3) of $((box_width - 4)))" \
         eval '[ "$(Field extent 1)" -ge 8 ] && [ "$(Field extent 3)" -le $((box_width - 4 - 8)) ]'
     Check "long path in the box: the box fits the screen (${box_width}x$box_height at $box_x,$box_y)" \
-        [ $((box_x + box_width)) -le 1280 ] && [ $((box_y + box_height)) -le 720 ]
+        eval '[ $((box_x + box_width)) -le 1280 ] && [ $((box_y + box_height)) -le 720 ]'
 else
     Fail "long path in the box: the box appears"
 fi
