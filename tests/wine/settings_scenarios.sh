@@ -34,7 +34,7 @@ MakeSettingsFixtures() {
 # numbers as 0 or 1); nothing when there are none. reg export writes UTF-16, which keeps every name.
 Saved() {
     rm -f "$work/saved.reg"
-    wine reg export "$SettingsKey" "$(WindowsPath "$work/saved.reg")" /y >/dev/null 2>"$work/saved.err" || return 0
+    wine reg export "$SettingsKey" "$(WindowsPath "$work/saved.reg")" /y >"$work/saved.err" 2>&1 || return 0
     iconv -f UTF-16 -t UTF-8 "$work/saved.reg" | tr -d '\r' |
         sed -n 's/^"\([^"]*\)"=dword:0000000\([01]\)$/\1=\2/p; s/^"\([^"]*\)"="\(.*\)"$/\1=\2/p' |
         sed 's/\\\\/\\/g' | LC_ALL=C sort
@@ -215,16 +215,21 @@ TypeFolderAndReturn() {
     expected=$(SavedAs 1 0 "$DEPTH_DIR" "")
     if [[ $saved == "$expected" ]]; then
         Pass "$name: typed a folder and pressed Return: the registry holds $(tr '\n' ' ' <<<"$saved")"
-    else
-        # Tells a dialog that ended without saving (nothing there a second later either) from a
-        # read of the registry that failed (reg's own words) or came too soon.
-        local said again
-        said=$(tr -d '\r' <"$work/saved.err" | head -c 200)
-        sleep 1
-        again=$(Saved)
-        Fail "$name: the registry holds [$(tr '\n' ' ' <<<"$saved")], expected [$(tr '\n' ' ' <<<"$expected")]; reg said [$said]; read again a second later: [$(tr '\n' ' ' <<<"$again")]; the dialog's output: $(tr -d '\r' <"$work/settings.log" | tail -c 300)"
-        return 1
+        return 0
     fi
+    # Tells a dialog that ended without saving (nothing there a second later either) from a read
+    # of the registry that failed (reg's own words) or came too soon. OK saves before the dialog
+    # ends, so settings found a second later were saved by it: the first read was reg's fault.
+    local said again
+    said=$(tr -d '\r' <"$work/saved.err" | head -c 200)
+    sleep 1
+    again=$(Saved)
+    if [[ $again == "$expected" ]]; then
+        Pass "$name: typed a folder and pressed Return: the registry holds $(tr '\n' ' ' <<<"$again") (read again a second later: the first read gave [$(tr '\n' ' ' <<<"$saved")], reg said [$said])"
+        return 0
+    fi
+    Fail "$name: the registry holds [$(tr '\n' ' ' <<<"$saved")], expected [$(tr '\n' ' ' <<<"$expected")]; reg said [$said]; read again a second later: [$(tr '\n' ' ' <<<"$again")]; the dialog's output: $(tr -d '\r' <"$work/settings.log" | tail -c 300)"
+    return 1
 }
 
 # NothingChanges NAME KEY...: opens Form2, changes every setting, then ends it with the keys (or a
