@@ -395,28 +395,73 @@ TEST(CanvasTest, EachDrawingCallReportsWhatItChanged)
              return Rect{0, 0, width, height};
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Canvas canvas(FontFile());
-        canvas.Resize(width, height);
-        canvas.SetFontSize(12.0F);
-        // The background colour in force differs from the picture, so that a fill shows.
-        canvas.SetBackground(Rgb(0, 0, 90));
-        canvas.FillRect({0, 0, width, height}, Rgb(0, 200, 0));
-        canvas.TakeDirty();
-        const std::vector<std::uint32_t> before = Snapshot(canvas);
-        const Rect area = c.draw(canvas);
-        const std::vector<std::uint32_t> after = Snapshot(canvas);
-        const std::vector<bool> reported = CoverOf(canvas.TakeDirty(), width, height);
-        long changed = 0;
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            changed += before[i] != after[i];
-            ASSERT_TRUE(before[i] == after[i] || reported[i])
-                << "pixel " << i % width << ", " << i / width << " changed but is not reported";
+    // As tiles (TakeDirty), and as drawn (TakeDrawnAreas), which reports no pixel outside the area.
+    for (const bool as_drawn : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (as_drawn ? ", as drawn" : ", as tiles"));
+            Canvas canvas(FontFile());
+            canvas.Resize(width, height);
+            canvas.SetFontSize(12.0F);
+            // The background colour in force differs from the picture, so that a fill shows.
+            canvas.SetBackground(Rgb(0, 0, 90));
+            canvas.FillRect({0, 0, width, height}, Rgb(0, 200, 0));
+            canvas.TakeDirty();
+            const std::vector<std::uint32_t> before = Snapshot(canvas);
+            const Rect area = c.draw(canvas);
+            const std::vector<std::uint32_t> after = Snapshot(canvas);
+            const std::vector<bool> reported =
+                CoverOf(as_drawn ? canvas.TakeDrawnAreas() : canvas.TakeDirty(), width, height);
+            long changed = 0;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                changed += before[i] != after[i];
+                ASSERT_TRUE(before[i] == after[i] || reported[i])
+                    << "pixel " << i % width << ", " << i / width << " changed but is not reported";
+            }
+            EXPECT_EQ(changed > 0, !area.Empty()) << "the case draws what it means to";
+            if (as_drawn) {
+                const std::vector<bool> drawn = CoverOf({area}, width, height);
+                for (std::size_t i = 0; i < reported.size(); ++i)
+                    ASSERT_TRUE(!reported[i] || drawn[i])
+                        << "pixel " << i % width << ", " << i / width << " is reported but was not drawn";
+            } else {
+                EXPECT_TRUE(reported == TilesOf(area, width, height)) << "more is reported than the call drew";
+            }
+            EXPECT_TRUE(canvas.TakeDirty().empty() && canvas.TakeDrawnAreas().empty()) << "taken once";
         }
-        EXPECT_EQ(changed > 0, !area.Empty()) << "the case draws what it means to";
-        EXPECT_TRUE(reported == TilesOf(area, width, height)) << "more is reported than the call drew";
-    }
+}
+
+// Like a raster font's, a text changes nothing outside its cell (its advance across, its line height
+// down, from the place given), whatever the glyph's overhang, at any size: an opaque cell over it
+// wipes all of it, as the rain's erasers rely on.
+TEST(CanvasTest, ATextDrawsNothingOutsideItsCell)
+{
+    Canvas canvas(FontFile());
+    canvas.Resize(160, 120);
+    const std::uint32_t black = 0;
+    for (const double scale : {1.0, 1.5, 2.0})
+        for (const float points : {4.0F, 8.0F, 12.5F})
+            for (const int mode : {Transparent, Opaque})
+                for (const char* text : {"W", "g", "j", "@", "f", "\xff", "Ag_|"}) {
+                    canvas.SetDensity(Density(scale));
+                    canvas.SetBackground(Rgb(0, 0, 0));
+                    canvas.SetTextColour(Rgb(255, 255, 255));
+                    canvas.SetBkMode(mode);
+                    canvas.SetFontSize(points);
+                    canvas.TakeDirty();
+                    canvas.TextOut(40, 30, text);
+                    const Rect cell{40, 30, canvas.TextWidth(text), canvas.LineHeight()};
+                    long inside = 0, outside = 0;
+                    for (int y = 0; y < canvas.Height(); ++y)
+                        for (int x = 0; x < canvas.Width(); ++x)
+                            if (canvas.PixelAt(x, y) != black)
+                                ++(cell.Contains(x, y) ? inside : outside);
+                    EXPECT_EQ(outside, 0)
+                        << '"' << text << "\" at " << points << " pt, scale " << scale << ", mode " << mode;
+                    EXPECT_GT(inside, 0) << '"' << text << "\" at " << points << " pt, scale " << scale;
+                    for (const Rect& changed : canvas.TakeDirty())
+                        EXPECT_FALSE(Intersection(changed, cell).Empty())
+                            << "a change recorded away from the cell";
+                }
 }
 
 TEST(CanvasTest, ResizeKeepsWhatStillFits)

@@ -1,7 +1,9 @@
 // Tests of the record of changes: areas marked become the 16 x 16 tiles that hold them, clipped to
 // the canvas, and come back as few rectangles: runs of tiles across, and a run exactly below
-// another extending it downwards.
+// another extending it downwards. Beside the tiles, the areas as marked, up to a number.
 #include "platform/canvas/ChangeRecord.h"
+
+#include "RectPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,56 @@ TEST(ChangeRecord, AllMarkedIsTheWholeCanvasOnce)
     record.Mark({1, 1, 1, 1});
     record.Resize(40, 40);
     EXPECT_TRUE(record.Take().empty()) << "a new size starts with nothing marked";
+}
+
+TEST(ChangeRecord, AreasComeBackAsMarkedOrElseAsTiles)
+{
+    std::vector<Rect> many;
+    for (std::size_t i = 0; i <= ChangeRecord::MostAreas; ++i)
+        many.push_back({static_cast<int>(i % 90), static_cast<int>(i / 90 % 60), 1, 1});
+    struct Case {
+        const char* what;
+        std::vector<Rect> marked;
+        bool all = false;
+        std::vector<Rect> expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, {}},
+        {"each area as marked, overlapping ones too",
+         {{17, 33, 1, 1}, {15, 15, 6, 11}, {16, 16, 2, 2}},
+         false,
+         {{17, 33, 1, 1}, {15, 15, 6, 11}, {16, 16, 2, 2}}},
+        {"clipped, and off the canvas or empty left out",
+         {{90, 60, 50, 50}, {-40, 10, 30, 30}, {20, 20, 0, 9}, {-3, -2, 5, 5}},
+         false,
+         {{90, 60, 10, 10}, {0, 0, 2, 3}}},
+        {"the whole canvas", {{17, 33, 1, 1}}, true, {{0, 0, 100, 70}}},
+        {"one area too many: the tiles", many, false, {{0, 0, 96, 16}}},
+    };
+    for (const Case& c : cases) {
+        ChangeRecord record;
+        record.Resize(100, 70);
+        for (const Rect& area : c.marked)
+            record.Mark(area);
+        if (c.all)
+            record.MarkAll();
+        EXPECT_EQ(record.TakeAreas(), c.expected) << c.what;
+        EXPECT_TRUE(record.Take().empty() && record.TakeAreas().empty()) << c.what << ": taken once";
+    }
+    // Either take ends the record, and a record that overflowed keeps areas again after a take.
+    ChangeRecord record;
+    record.Resize(100, 70);
+    record.Mark({1, 1, 1, 1});
+    EXPECT_EQ(record.Take(), (std::vector<Rect>{{0, 0, 16, 16}}));
+    EXPECT_TRUE(record.TakeAreas().empty());
+    for (const Rect& area : many)
+        record.Mark(area);
+    record.TakeAreas();
+    record.Mark({50, 50, 3, 3});
+    EXPECT_EQ(record.TakeAreas(), (std::vector<Rect>{{50, 50, 3, 3}}));
+    record.Mark({50, 50, 3, 3});
+    record.Resize(100, 70);
+    EXPECT_TRUE(record.TakeAreas().empty()) << "a new size starts with nothing marked";
 }
 
 } // namespace

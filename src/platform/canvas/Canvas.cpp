@@ -282,6 +282,8 @@ GlyphCache& Canvas::Glyphs() { return *impl_->glyphs; }
 
 std::vector<Rect> Canvas::TakeDirty() { return impl_->changes.Take(); }
 
+std::vector<Rect> Canvas::TakeDrawnAreas() { return impl_->changes.TakeAreas(); }
+
 void Canvas::MarkAllDirty() { impl_->changes.MarkAll(); }
 
 } // namespace sorvane

@@ -79,8 +79,13 @@ class Canvas {
     // The glyphs it draws with, which may be kept from one run to the next (GlyphCache.h).
     GlyphCache& Glyphs();
 
-    // Areas changed since the last call, clipped to the canvas and coalesced.
+    // Areas changed since the last call, clipped to the canvas and coalesced into 16 x 16 tiles.
     std::vector<Rect> TakeDirty();
+    // The same changes as drawn: each text's glyph boxes (its cell where opaque) and each fill, not
+    // joined; the tiles where the whole canvas changed or a great many areas did
+    // (ChangeRecord::TakeAreas). A tenth of the tiles' pixels for a frame of rain. Either take
+    // ends the record.
+    std::vector<Rect> TakeDrawnAreas();
     void MarkAllDirty();
 
   private:

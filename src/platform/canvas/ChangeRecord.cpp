@@ -38,6 +38,8 @@ void ChangeRecord::Resize(int width, int height)
     tiles_.assign(static_cast<std::size_t>(tiles_across_) * tiles_down_, 0);
     any_ = false;
     all_ = false;
+    areas_.clear();
+    areas_overflowed_ = false;
 }
 
 void ChangeRecord::Mark(const Rect& area)
@@ -45,6 +47,10 @@ void ChangeRecord::Mark(const Rect& area)
     const Rect clipped = Intersection(area, Rect{0, 0, width_, height_});
     if (all_ || clipped.Empty())
         return;
+    if (areas_.size() < MostAreas)
+        areas_.push_back(clipped);
+    else
+        areas_overflowed_ = true;
     const int first_column = clipped.x >> TileShift;
     const int last_column = static_cast<int>(clipped.Right() - 1) >> TileShift;
     const int first_row = clipped.y >> TileShift;
@@ -103,7 +109,22 @@ std::vector<Rect> ChangeRecord::Take()
     std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
     any_ = false;
     all_ = false;
+    areas_.clear();
+    areas_overflowed_ = false;
     return rects;
+}
+
+std::vector<Rect> ChangeRecord::TakeAreas()
+{
+    if (all_ || areas_overflowed_)
+        return Take();
+    // Copied rather than moved out, so that the record keeps its room for the next frame's.
+    std::vector<Rect> areas(areas_.begin(), areas_.end());
+    areas_.clear();
+    if (any_)
+        std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
+    any_ = false;
+    return areas;
 }
 
 } // namespace sorvane

@@ -71,7 +71,7 @@ class ShmBuffers {
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // The canvas changed (its TakeDirty).
+    // The canvas changed (its TakeDrawnAreas).
     void Changed(const std::vector<Rect>& rects) { damage_.Changed(rects); }
     // Everything is to be shown again (a configure asks for a new commit).
     void ChangedAll() { damage_.Reset(width_, height_); }

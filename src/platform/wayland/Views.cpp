@@ -231,7 +231,7 @@ void Views::GiveBuffers(View& view, const BufferTarget& target)
 void Views::TakeChanges(View& view)
 {
     if (view.buffers)
-        view.buffers->Changed(view.canvas->TakeDirty());
+        view.buffers->Changed(view.canvas->TakeDrawnAreas());
 }
 
 FrameFacts Views::FrameFactsOf(const View& view, FrameClock::time_point now)

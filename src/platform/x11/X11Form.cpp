@@ -209,17 +209,10 @@ void X11Form::AttachSurface()
                     &old_pixels[std::size_t(y) * old_width], row_bytes);
 }
 
-bool X11Form::TextOutA(int x, int y, std::string_view text)
-{
-    const Density density = canvas_.DisplayDensity();
-    cells_.Drawn({density.Physical(x), density.Physical(y), canvas_.TextWidth(text), canvas_.LineHeight()});
-    return CanvasForm::TextOutA(x, y, text);
-}
-
 bool X11Form::Present()
 {
-    const std::vector<Rect> changed =
-        cells_.Take(canvas_.TakeDirty(), Rect{0, 0, canvas_.Width(), canvas_.Height()});
+    // The areas as drawn, not the canvas's tiles: the X server's copies cost by the pixel.
+    const std::vector<Rect> changed = canvas_.TakeDrawnAreas();
     if (changed.empty() || HostWindowGone())
         return false;
     surface_->Show(window_, gc_, changed);

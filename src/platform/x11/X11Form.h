@@ -16,7 +16,6 @@
 #include "platform/canvas/CanvasForm.h"
 #include "platform/posix/EndingSignals.h"
 #include "platform/x11/ScreenPower.h"
-#include "platform/x11/TextCells.h"
 
 #include <X11/Xlib.h>
 
@@ -44,8 +43,6 @@ class X11Form : public CanvasForm {
     void Show() override;
     void Maximize() override;
     void DoEvents() override;
-    // The canvas's text, its cell noted for the next showing (see TextCells.h).
-    bool TextOutA(int x, int y, std::string_view text) override;
 
     // Shows a message to the user and returns once it is over: a box over the desktop, with the
     // rain's window hidden meanwhile; hosted, the text in the host's window until the host ends
@@ -92,7 +89,6 @@ class X11Form : public CanvasForm {
     GC gc_ = nullptr;
     Atom delete_window_ = 0;
     std::unique_ptr<ImageSurface> surface_;
-    TextCells cells_;
     Sight sight_;
 };
 
