@@ -3,12 +3,17 @@
 # on one X screen against the saver plus headless sway (pixman, software like Xvfb) with the same
 # number of pixels on one output and on two, and on the two 1280 x 720 outputs of earlier
 # measurements. The set-ups take turns, round after round, so that the machine's load falls on all
-# of them alike. Each run waits WARM seconds, then counts the saver's and the server's utime +
-# stime (/proc/PID/stat) over SECONDS; the machine's load average is printed with each round.
+# of them alike. Each run waits WARM seconds, then counts the saver's and the server's CPU time
+# (/proc/PID/schedstat, in nanoseconds) over SECONDS; the machine's load average is printed with
+# each round. As in bench/x11_cost.sh, every run of a round starts the saver's clock at the same
+# time (libfaketime, where installed), so that all of them show the same image, budget and rain.
 #
-# Usage: bench/wayland_cost.sh [BUILD_DIR] [SECONDS] [ROUNDS] [WARM] [EARLIER_BUILD_DIR]
+# Usage: [WAYLAND_SETUPS="1 4 ..."] bench/wayland_cost.sh [BUILD_DIR] [SECONDS] [ROUNDS] [WARM]
+#        [EARLIER_BUILD_DIR]
 #        (defaults: build, 20, 3, 5, none). With an earlier build, its saver takes turns on sway too
-#        (one 1920 x 1080 output and two 1280 x 720), for a before and after.
+#        (one 1920 x 1080 output and two 1280 x 720), for a before and after. WAYLAND_SETUPS picks
+#        set-ups by number: 0 X11, 1-3 sway (one 1920 x 1080, two 960 x 1080, two 1280 x 720),
+#        4-5 the earlier build on sway (one 1920 x 1080, two 1280 x 720).
 # Prints one line a run and, at the end, the median of each set-up in % of one core.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib.sh"
@@ -28,21 +33,27 @@ if [ -n "$earlier" ]; then
     chmod -R a+rX "$earlier_dir"
 fi
 bare_session=("${session[@]}")
+faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+[ -n "$faketime" ] || echo "libfaketime not found (apt-get install faketime): each run shows what the clock picks"
+# Start times a round, as bench/x11_cost.sh's.
+starts=(10:00:07 11:00:13 13:00:23 15:00:41 17:00:11 19:00:53 21:00:37 23:00:29)
+clock=()
+Nanoseconds() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
 # Measure SERVER_PID SAVER_PID: "saver% server% total%" over the run.
 Measure() {
     sleep "$warm"
     local saver_before server_before
-    saver_before=$(Ticks "$2") server_before=$(Ticks "$1")
+    saver_before=$(Nanoseconds "$2") server_before=$(Nanoseconds "$1")
     sleep "$seconds"
-    local saver=$(($(Ticks "$2") - saver_before)) server=$(($(Ticks "$1") - server_before))
-    awk -v a=$saver -v b=$server -v hz=$hz -v s="$seconds" \
-        'BEGIN { printf "%.2f %.2f %.2f", 100 * a / hz / s, 100 * b / hz / s, 100 * (a + b) / hz / s }'
+    local saver=$(($(Nanoseconds "$2") - saver_before)) server=$(($(Nanoseconds "$1") - server_before))
+    awk -v a=$saver -v b=$server -v s="$seconds" \
+        'BEGIN { printf "%.2f %.2f %.2f", a / s / 1e7, b / s / 1e7, (a + b) / s / 1e7 }'
 }
 
 RunX11() {
     StartXvfb 1920x1080 >/dev/null || return 1
-    XDG_CACHE_HOME="$work/x11-cache" "$saver_dir/sorvane" 2>>"$work/err" &
+    env XDG_CACHE_HOME="$work/x11-cache" "${clock[@]}" "$saver_dir/sorvane" 2>>"$work/err" &
     local saver=$!
     Measure "$XVFB_PID" "$saver"
     kill "$saver"
@@ -65,7 +76,7 @@ RunSway() {
     # each would then reject the other's and render its glyphs again while measured.
     local cache=$work/cache-this
     [ -n "${SAVER:-}" ] && cache=$work/cache-earlier
-    StartAsUser env XDG_CACHE_HOME="$cache" "$saver_dir/sorvane" 2>>"$work/err"
+    StartAsUser env XDG_CACHE_HOME="$cache" "${clock[@]}" "$saver_dir/sorvane" 2>>"$work/err"
     local saver=$PID
     Measure "$SWAY_PID" "$saver"
     kill "$saver"
@@ -80,9 +91,12 @@ if [ -n "$earlier" ]; then
     names+=("earlier: one 1920x1080" "earlier: two 1280x720")
     setups+=" 4 5"
 fi
+setups=${WAYLAND_SETUPS:-$setups}
 declare -A totals
 for round in $(seq "$rounds"); do
-    echo "round $round (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+    start=${starts[$(((round - 1) % ${#starts[@]}))]}
+    [ -n "$faketime" ] && clock=(LD_PRELOAD="$faketime" FAKETIME="@2026-12-13 $start" NO_FAKE_STAT=1)
+    echo "round $round (load average: $(cut -d' ' -f1-3 /proc/loadavg)${faketime:+, clock from $start})"
     for i in $setups; do
         case $i in
         0) figures=$(RunX11) ;;
