@@ -106,12 +106,18 @@ std::vector<Rect> ChangeRecord::Take()
             open.swap(next_open);
         }
     }
-    std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
+    Forget();
+    return rects;
+}
+
+void ChangeRecord::Forget()
+{
+    if (any_)
+        std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
     any_ = false;
     all_ = false;
     areas_.clear();
     areas_overflowed_ = false;
-    return rects;
 }
 
 std::vector<Rect> ChangeRecord::TakeAreas()
@@ -120,10 +126,7 @@ std::vector<Rect> ChangeRecord::TakeAreas()
         return Take();
     // Copied rather than moved out, so that the record keeps its room for the next frame's.
     std::vector<Rect> areas(areas_.begin(), areas_.end());
-    areas_.clear();
-    if (any_)
-        std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
-    any_ = false;
+    Forget();
     return areas;
 }
 

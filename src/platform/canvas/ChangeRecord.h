@@ -30,6 +30,9 @@ class ChangeRecord {
     static constexpr std::size_t MostAreas = 1024;
 
   private:
+    // Ends the record: nothing marked.
+    void Forget();
+
     int width_ = 0;
     int height_ = 0;
     int tiles_across_ = 0;
