@@ -143,14 +143,14 @@ void BM_ImageCycleMadeAhead(benchmark::State& state)
     Rain rain(form, services, random, Folder());
     rain.Kinds = PictureKinds::AnyPicture;
     BeginImageCycle(rain);
-    while (rain.pictures.MadeAhead() + rain.pictures.MadeNow() < 3) {
+    while (rain.pictures->MadeAhead() + rain.pictures->MadeNow() < 3) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         BeginImageCycle(rain);
     }
     for (auto _ : state)
         BeginImageCycle(rain);
-    state.counters["made_now"] = rain.pictures.MadeNow();
-    state.counters["made_ahead"] = rain.pictures.MadeAhead();
+    state.counters["made_now"] = rain.pictures->MadeNow();
+    state.counters["made_ahead"] = rain.pictures->MadeAhead();
 }
 
 BENCHMARK(BM_SwitchDecodedWhole)->Arg(1)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);

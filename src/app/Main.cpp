@@ -21,16 +21,13 @@ int RunProgram(Form1& form, Services& services, const std::string& image_folder,
     return RunProgram(form, services, PictureSettings{image_folder, {}, PictureKinds::DepthBitmaps}, options);
 }
 
-int RunProgram(Form1& form, Services& services, const PictureSettings& pictures, const RunOptions& options)
+namespace {
+
+// Runs the rain until the program ends, and turns the ending into the exit code.
+template <typename Run> int RunToTheEnd(Services& services, const Run& run)
 {
     try {
-        Random random;
-        Rain rain(form, services, random, pictures.folder);
-        rain.SinglePicture = pictures.single_picture;
-        rain.Kinds = pictures.kinds;
-        rain.observer = options.observer;
-        rain.frame_limit = options.frame_limit;
-        RunRain(rain);
+        run();
     } catch (const ProgramEnd& end) {
         return end.exit_code;
     } catch (const RunTimeError& error) {
@@ -40,6 +37,43 @@ int RunProgram(Form1& form, Services& services, const PictureSettings& pictures,
         services.ReportRunTimeError("out of memory");
         return ExitRunTimeError;
     }
+    return ExitClean;
+}
+
+void Configure(Rain& rain, const PictureSettings& pictures)
+{
+    rain.SinglePicture = pictures.single_picture;
+    rain.Kinds = pictures.kinds;
+}
+
+} // namespace
+
+int RunProgram(Form1& form, Services& services, const PictureSettings& pictures, const RunOptions& options)
+{
+    return RunToTheEnd(services, [&] {
+        Random random;
+        Rain rain(form, services, random, pictures.folder);
+        Configure(rain, pictures);
+        rain.observer = options.observer;
+        rain.frame_limit = options.frame_limit;
+        RunRain(rain);
+    });
+}
+
+int RunProgram(ScreenSet& screens, Services& services, const PictureSettings& pictures,
+               const RunOptions& options)
+{
+    return RunToTheEnd(services, [&] {
+        // One cache for all: a picture is decoded once however many screens show it.
+        const auto cache = std::make_shared<PictureCache>(services);
+        const RainMaker make_rain = [&](Form1& screen) {
+            auto rain = std::make_unique<Rain>(screen, services, cache, pictures.folder);
+            Configure(*rain, pictures);
+            rain->observer = options.observer;
+            return rain;
+        };
+        RunRains(screens, services, make_rain, options.frame_limit);
+    });
 }
 
 } // namespace sorvane

@@ -42,6 +42,9 @@ int RunProgram(Form1& form, Services& services, const PictureSettings& pictures,
                const RunOptions& options = {});
 int RunProgram(Form1& form, Services& services, const std::string& image_folder,
                const RunOptions& options = {});
+// The same on several screens, a rain on each, all moved by one loop.
+int RunProgram(ScreenSet& screens, Services& services, const PictureSettings& pictures,
+               const RunOptions& options = {});
 
 // The settings as options: "-images DIR", "-image FILE" (one single picture) and "-pictures"
 // (pictures of any kind). Paths are as given; making them absolute is the platform's part.

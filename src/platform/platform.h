@@ -66,6 +66,47 @@ class Form1 {
     virtual void DoEvents() = 0;
 };
 
+// One screen of several: a monitor with a rain of its own, or the one window over them all. The
+// id names the screen for as long as it lasts, and no other after it.
+struct Screen {
+    std::uint64_t id = 0;
+    Form1* form = nullptr;
+};
+
+// The screens a back end covers, each showing a rain of its own, all moved by one loop at one pace.
+// Their windows are shown, and take their events, together: the screens' own Show, Maximize and
+// DoEvents are not called.
+class ScreenSet {
+  public:
+    virtual ~ScreenSet() = default;
+
+    // Opens every screen there is, maximized.
+    virtual void Show() = 0;
+    // The screens as they stand, in a stable order. Each form stays valid until the next DoEvents.
+    virtual std::vector<Screen> Screens() = 0;
+    // Runs every pending event of every screen, after showing what changed on each; a click on any
+    // ends the program from here by throwing ProgramEnd. Screens may come and go in here. While
+    // there is no screen at all, it waits, at no cost, until one comes or the program is ended.
+    virtual void DoEvents() = 0;
+};
+
+// The design's one window as a set of one screen.
+class SingleScreen : public ScreenSet {
+  public:
+    explicit SingleScreen(Form1& form) : form_(form) {}
+
+    void Show() override
+    {
+        form_.Show();
+        form_.Maximize();
+    }
+    std::vector<Screen> Screens() override { return {Screen{1, &form_}}; }
+    void DoEvents() override { form_.DoEvents(); }
+
+  private:
+    Form1& form_;
+};
+
 // Which files of an image folder count, and how they are read.
 enum class PictureKinds {
     DepthBitmaps, // "*.bmp", the 24-bit BMPs the depth loader reads

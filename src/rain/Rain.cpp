@@ -3,6 +3,7 @@
 
 #include "common/Ending.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane {
@@ -21,7 +22,7 @@ int StampPosition(double index, double scale, double half_extent, float depth)
 
 void StampGlyph(Rain& rain, int column, int row)
 {
-    Form1& form = rain.form;
+    Form1& form = *rain.form;
     const DepthMap& map = rain.map;
     form.SetBkMode(GlyphBkMode);
     int gray = map.Pixels[static_cast<std::size_t>(row) * map.Width + column];
@@ -40,7 +41,7 @@ void StampGlyph(Rain& rain, int column, int row)
 
 void StampEraser(Rain& rain, int column, int value)
 {
-    Form1& form = rain.form;
+    Form1& form = *rain.form;
     const DepthMap& map = rain.map;
     form.SetForeColor(0);
     form.SetBkMode(Opaque);
@@ -63,9 +64,9 @@ void StampEraser(Rain& rain, int column, int value)
 
 void StartRain(Rain& rain)
 {
-    rain.form.Show();
-    rain.form.Maximize();
-    rain.form.DoEvents();
+    rain.form->Show();
+    rain.form->Maximize();
+    rain.form->DoEvents();
     std::fill(rain.DropRows.begin(), rain.DropRows.end(), Idle);
 }
 
@@ -76,6 +77,14 @@ std::string NameOf(const std::string& path, char separator)
 {
     const std::size_t last = path.find_last_of(std::string{separator, '/'});
     return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+// Step 2 of an image cycle: the scales from the screen's width.
+void ScaleToScreen(Rain& rain)
+{
+    const double width_twips = rain.form->Width();
+    rain.ColumnScale = width_twips == rain.map.Width ? 0.0 : width_twips / rain.map.Width;
+    rain.RowScale = rain.ColumnScale;
 }
 
 } // namespace
@@ -95,23 +104,24 @@ void BeginImageCycle(Rain& rain)
         path = rain.SinglePicture;
         name = NameOf(path, rain.services.PathSeparator());
     }
-    rain.map = pictures ? rain.pictures.Load(path) : LoadDepthMap(path);
+    rain.map = pictures ? rain.pictures->Load(path) : LoadDepthMap(path);
     if (pictures && rain.SinglePicture.empty()) {
         std::vector<std::string> ahead = PickableAfter(candidates, name);
         for (std::string& later : ahead)
             later = rain.ImageFolder + rain.services.PathSeparator() + later;
-        rain.pictures.PrepareAhead(ahead);
+        rain.pictures->PrepareAhead(ahead);
     }
     if (rain.observer)
         rain.observer->ImageLoaded(name, rain.map);
 
-    const double width_twips = rain.form.Width();
-    rain.ColumnScale = width_twips == rain.map.Width ? 0.0 : width_twips / rain.map.Width;
-    rain.RowScale = rain.ColumnScale;
+    ScaleToScreen(rain);
     rain.FrameBudget = rain.random.Below(BudgetRange);
 }
 
-bool RunFrame(Rain& rain)
+namespace {
+
+// Step 5 of a frame: every column of the image moves once, and stamps.
+void MoveColumns(Rain& rain)
 {
     ++rain.frames_run;
     if (rain.observer)
@@ -137,38 +147,188 @@ bool RunFrame(Rain& rain)
                 StampEraser(rain, column, value);
         }
     }
+}
 
-    rain.form.DoEvents();
-    rain.services.Pause(FramePauseMilliseconds);
-    if (rain.frame_limit > 0 && rain.frames_run >= rain.frame_limit)
-        throw ProgramEnd{ExitClean};
-
+// Step 7's count: true when the image has had its frames, the counter then starting again.
+bool ImageOver(Rain& rain)
+{
     if (++rain.frame_counter <= rain.FrameBudget)
         return false;
     rain.frame_counter = 0;
-    // The colour is drawn even when it is withheld, so that the rain after the switch is the same.
-    Colour flash = static_cast<Colour>(rain.random.Below(FlashColours));
-    if (rain.flash_limit.Next(rain.frames_run) == Flash::Coloured) {
-        if (rain.observer)
-            rain.observer->Flashed(flash);
-        rain.form.SetBackColor(flash);
-        rain.form.DoEvents();
-    } else if (rain.observer) {
-        rain.observer->FlashWithheld(flash);
-    }
-    rain.form.SetBackColor(0);
-    rain.form.DoEvents();
     return true;
+}
+
+// The flash's colour on the screen, unless the flash limit withholds it; true when it is shown. A
+// rain without a screen draws its colour all the same, so that it goes on as it would have.
+bool ShowFlashColour(Rain& rain)
+{
+    // The colour is drawn even when it is withheld, so that the rain after the switch is the same.
+    const Colour flash = static_cast<Colour>(rain.random.Below(FlashColours));
+    if (rain.flash_limit.Next(rain.frames_run) != Flash::Coloured) {
+        if (rain.observer)
+            rain.observer->FlashWithheld(flash);
+        return false;
+    }
+    if (rain.observer)
+        rain.observer->Flashed(flash);
+    if (!rain.form)
+        return false;
+    rain.form->SetBackColor(flash);
+    return true;
+}
+
+// The rains of a set of screens, kept in step with the screens that come and go.
+class RainLoop {
+  public:
+    RainLoop(ScreenSet& screens, Services& services, const RainMaker* make_rain, long frame_limit)
+        : screens_(screens), services_(services), make_rain_(make_rain), frame_limit_(frame_limit)
+    {
+    }
+
+    // A rain of the caller's, for a screen there is.
+    void Adopt(std::uint64_t screen, Rain& rain, bool cycle_due)
+    {
+        slots_.push_back(Slot{screen, &rain, nullptr, cycle_due});
+    }
+
+    // Brings the rains in line with the screens; after every DoEvents.
+    void Follow()
+    {
+        const std::vector<Screen> screens = screens_.Screens();
+        const auto present = [&](std::uint64_t id) {
+            return std::any_of(screens.begin(), screens.end(), [id](const Screen& s) { return s.id == id; });
+        };
+        std::vector<Slot> kept;
+        for (Slot& slot : slots_) {
+            if (present(slot.id)) {
+                kept.push_back(std::move(slot));
+            } else {
+                slot.rain->form = nullptr;
+                (screens.empty() ? waiting_ : dropped_).push_back(std::move(slot));
+            }
+        }
+        slots_.clear();
+        for (const Screen& screen : screens) {
+            const auto known = std::find_if(kept.begin(), kept.end(),
+                                            [&](const Slot& slot) { return slot.id == screen.id; });
+            if (known != kept.end()) {
+                known->rain->form = screen.form;
+                slots_.push_back(std::move(*known));
+            } else if (!waiting_.empty()) {
+                Slot slot = std::move(waiting_.front());
+                waiting_.erase(waiting_.begin());
+                slot.id = screen.id;
+                slot.rain->form = screen.form;
+                if (!slot.cycle_due)
+                    ScaleToScreen(*slot.rain);
+                slots_.push_back(std::move(slot));
+            } else if (make_rain_) {
+                std::unique_ptr<Rain> made = (*make_rain_)(*screen.form);
+                Rain* rain = made.get();
+                slots_.push_back(Slot{screen.id, rain, std::move(made), true});
+            }
+        }
+    }
+
+    // One frame of every rain, with the flash of each whose image is over; true when one was. A
+    // rain whose screen goes in the frame's events still finishes the frame's count.
+    bool Frame()
+    {
+        dropped_.clear();
+        std::vector<Rain*> moved;
+        for (Slot& slot : slots_) {
+            if (slot.cycle_due) {
+                BeginImageCycle(*slot.rain);
+                slot.cycle_due = false;
+            }
+            MoveColumns(*slot.rain);
+            moved.push_back(slot.rain);
+        }
+        ScreensTakeEvents();
+        services_.Pause(FramePauseMilliseconds);
+        if (frame_limit_ > 0 && std::any_of(moved.begin(), moved.end(),
+                                            [&](Rain* rain) { return rain->frames_run >= frame_limit_; }))
+            throw ProgramEnd{ExitClean};
+
+        std::vector<Rain*> over;
+        for (Rain* rain : moved) {
+            if (ImageOver(*rain))
+                over.push_back(rain);
+        }
+        if (over.empty())
+            return false;
+        bool coloured = false;
+        for (Rain* rain : over)
+            coloured = ShowFlashColour(*rain) || coloured;
+        if (coloured)
+            ScreensTakeEvents();
+        for (Rain* rain : over) {
+            if (rain->form)
+                rain->form->SetBackColor(0);
+        }
+        ScreensTakeEvents();
+        for (std::vector<Slot>* slots : {&slots_, &waiting_}) {
+            for (Slot& slot : *slots)
+                slot.cycle_due =
+                    slot.cycle_due || std::find(over.begin(), over.end(), slot.rain) != over.end();
+        }
+        return true;
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t id = 0;
+        Rain* rain = nullptr;
+        std::unique_ptr<Rain> owned; // null for the caller's rain
+        bool cycle_due = false;      // the next image is to be taken up before the next frame
+    };
+
+    void ScreensTakeEvents()
+    {
+        screens_.DoEvents();
+        Follow();
+    }
+
+    ScreenSet& screens_;
+    Services& services_;
+    const RainMaker* make_rain_;
+    long frame_limit_;
+    std::vector<Slot> slots_;
+    // The rains whose screens went while no other was left, in the order they went.
+    std::vector<Slot> waiting_;
+    // The rains whose screens went while others stayed: let go at the next frame, once the frame
+    // they were in has been counted.
+    std::vector<Slot> dropped_;
+};
+
+} // namespace
+
+bool RunFrame(Rain& rain)
+{
+    SingleScreen screen(*rain.form);
+    RainLoop loop(screen, rain.services, nullptr, rain.frame_limit);
+    loop.Adopt(screen.Screens().front().id, rain, false);
+    return loop.Frame();
 }
 
 void RunRain(Rain& rain)
 {
     StartRain(rain);
-    for (;;) {
-        BeginImageCycle(rain);
-        while (!RunFrame(rain)) {
-        }
-    }
+    SingleScreen screen(*rain.form);
+    RainLoop loop(screen, rain.services, nullptr, rain.frame_limit);
+    loop.Adopt(screen.Screens().front().id, rain, true);
+    for (;;)
+        loop.Frame();
+}
+
+void RunRains(ScreenSet& screens, Services& services, const RainMaker& make_rain, long frame_limit)
+{
+    screens.Show();
+    screens.DoEvents();
+    RainLoop loop(screens, services, &make_rain, frame_limit);
+    loop.Follow();
+    for (;;)
+        loop.Frame();
 }
 
 } // namespace sorvane

@@ -10,6 +10,8 @@
 #include "rain/FlashLimit.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,11 +51,23 @@ class RainObserver {
 // Everything the rain keeps for the run.
 struct Rain {
     Rain(Form1& form_, Services& services_, Random& random_, std::string image_folder)
-        : form(form_), services(services_), random(random_), ImageFolder(std::move(image_folder))
+        : form(&form_), services(services_), random(random_), ImageFolder(std::move(image_folder))
+    {
+    }
+    // One of several rains, one a screen: a generator of its own, and pictures made once for all.
+    Rain(Form1& form_, Services& services_, std::shared_ptr<PictureCache> shared_pictures,
+         std::string image_folder)
+        : own_random(std::make_unique<Random>()), form(&form_), services(services_), random(*own_random),
+          ImageFolder(std::move(image_folder)), pictures(std::move(shared_pictures))
     {
     }
 
-    Form1& form;
+  private:
+    std::unique_ptr<Random> own_random;
+
+  public:
+    // The screen it draws on; a rain whose screen went while no other was left moves to the next.
+    Form1* form;
     Services& services;
     Random& random;
     std::string ImageFolder;
@@ -61,7 +75,7 @@ struct Rain {
     std::string SinglePicture;
     // Which files count, and whether the BMP loader or the picture decoder reads them.
     PictureKinds Kinds = PictureKinds::DepthBitmaps;
-    PictureCache pictures{services};
+    std::shared_ptr<PictureCache> pictures = std::make_shared<PictureCache>(services);
     RainObserver* observer = nullptr;
     // A headless run's length in frames; the screen saver's own run has none (0).
     long frame_limit = 0;
@@ -78,6 +92,17 @@ struct Rain {
 
 // The main loop: never returns; the program ends by ProgramEnd or RunTimeError unwinding it.
 [[noreturn]] void RunRain(Rain& rain);
+
+// A rain for a screen that has just come.
+using RainMaker = std::function<std::unique_ptr<Rain>(Form1& screen)>;
+
+// The same loop over several screens, one rain each: every frame each rain moves its columns on its
+// own screen, then the screens take their events once and the program pauses once, so that all keep
+// the one pace. A screen that comes gets a new rain from make_rain; one that goes takes its rain
+// with it, but for the last: with no screen left, nothing is computed, and the next screen to come
+// takes the waiting rain over where it stood. frame_limit as in Rain.
+[[noreturn]] void RunRains(ScreenSet& screens, Services& services, const RainMaker& make_rain,
+                           long frame_limit = 0);
 
 // The pieces of RunRain, for tests.
 void StartRain(Rain& rain);
