@@ -141,6 +141,10 @@ TEST(ScaleFromXResources, ReadsXftDpiAsTheDesktopsPublishIt)
         {"Xft.dpi:\t0\n", std::nullopt},
         {"Xft.dpi:\t-96\n", std::nullopt},
         {"Xft.dpi:\tlarge\n", std::nullopt},
+        // Like Xlib's own lookup, the last line for the name counts, readable or not.
+        {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", std::nullopt},
+        {"Xft.dpi:\tlarge\nXft.dpi:\t144\n", 1.5},
+        {"Xft.dpi:\t144\nXft.dpi:\t192\n", 2.0},
         {"Xft.dpi:\t24\n", 0.5},   // kept within what the saver draws at
         {"Xft.dpi:\t9600\n", 4.0}, //
     };

@@ -3,7 +3,7 @@
 // density it draws, and which scale and buffer size a surface takes. The window's decisions are
 // tested in wayland_plans_test.cpp.
 #include "platform/wayland/ShmBuffers.h"
-#include "platform/wayland/WallLayout.h"
+#include "platform/wayland/SurfaceScale.h"
 
 #include <gtest/gtest.h>
 
@@ -122,106 +122,6 @@ TEST(BufferSize, IsTheSurfaceTimesItsScaleRoundedToTheNearest)
     EXPECT_EQ(BufferSize(1229, 691, PickSurfaceScale(180, 1)), std::make_pair(1844, 1037));
     EXPECT_EQ(BufferSize(1097, 617, PickSurfaceScale(210, 1)), std::make_pair(1920, 1080));
     EXPECT_EQ(BufferSize(999, 333, PickSurfaceScale(60, 1)), std::make_pair(500, 167));
-}
-
-struct ExpectedPanel {
-    int x, y;
-    double density;
-};
-
-struct WallCase {
-    const char* what;
-    std::vector<OutputArea> outputs;
-    std::optional<double> user_scale;
-    int width, height;
-    std::vector<ExpectedPanel> panels;
-};
-
-TEST(LayOutWall, TheRainCoversTheUnionOfTheOutputsEachAtItsOwnDensity)
-{
-    const std::vector<WallCase> cases = {
-        {"one output", {{0, 0, 1280, 720, 1.0}}, std::nullopt, 1280, 720, {{0, 0, 1.0}}},
-        {"two side by side",
-         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 1.0}},
-         std::nullopt,
-         2560,
-         720,
-         {{0, 0, 1.0}, {1280, 0, 1.0}}},
-        {"sizes differ: a gap below the smaller",
-         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1920, 1080, 1.0}},
-         std::nullopt,
-         3200,
-         1080,
-         {{0, 0, 1.0}, {1280, 0, 1.0}}},
-        {"one left of and above the origin",
-         {{0, 0, 1280, 720, 1.0}, {-1024, -200, 1024, 768, 1.0}},
-         std::nullopt,
-         2304,
-         920,
-         {{1024, 200, 1.0}, {0, 0, 1.0}}},
-        {"a 1x and a 2x output: logical sizes, each its own density",
-         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 2.0}},
-         std::nullopt,
-         2560,
-         720,
-         {{0, 0, 1.0}, {1280, 0, 2.0}}},
-        {"fractional", {{0, 0, 1707, 960, 1.5}}, std::nullopt, 1707, 960, {{0, 0, 1.5}}},
-        {"-scale 2 on a desktop that sets no density",
-         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 1.0}},
-         2.0,
-         1280,
-         360,
-         {{0, 0, 2.0}, {640, 0, 2.0}}},
-        {"-scale 3 with a 1x and a 2x output: the densest at 3, the outputs still meet",
-         {{0, 0, 1280, 720, 1.0}, {1280, 0, 1280, 720, 2.0}},
-         3.0,
-         1706,
-         480,
-         {{0, 0, 1.5}, {853, 0, 3.0}}},
-        {"two outputs at 1.75: logical sizes, drawn at 1.75",
-         {{0, 0, 1097, 617, 1.75}, {1097, 0, 1097, 617, 1.75}},
-         std::nullopt,
-         2194,
-         617,
-         {{0, 0, 1.75}, {1097, 0, 1.75}}},
-        {"-scale 1 on a 1.75 output: a buffer pixel a rain pixel, rounded to the nearest",
-         {{0, 0, 1707, 961, 1.75}},
-         1.0,
-         2987,
-         1682,
-         {{0, 0, 1.0}}},
-        {"-scale 1.5 over a 1.25 and a 1.75 output: the densest at 1.5, the other in proportion",
-         {{0, 0, 1536, 864, 1.25}, {1536, 0, 1097, 617, 1.75}},
-         1.5,
-         3072,
-         1008,
-         {{0, 0, 1.25 * 1.5 / 1.75}, {1792, 0, 1.5}}},
-        {"-scale 0.5 on two 1.5 outputs",
-         {{0, 0, 1280, 720, 1.5}, {1280, 0, 1280, 720, 1.5}},
-         0.5,
-         7680,
-         2160,
-         {{0, 0, 0.5}, {3840, 0, 0.5}}},
-        {"-scale 1 on a 2x output: one buffer pixel a rain pixel",
-         {{0, 0, 1280, 720, 2.0}},
-         1.0,
-         2560,
-         1440,
-         {{0, 0, 1.0}}},
-    };
-    for (const WallCase& c : cases) {
-        const Wall wall = LayOutWall(c.outputs, c.user_scale);
-        EXPECT_EQ(wall.width, c.width) << c.what;
-        EXPECT_EQ(wall.height, c.height) << c.what;
-        ASSERT_EQ(wall.panels.size(), c.panels.size()) << c.what;
-        for (std::size_t i = 0; i < c.panels.size(); ++i) {
-            EXPECT_EQ(wall.panels[i].x, c.panels[i].x) << c.what << ", output " << i;
-            EXPECT_EQ(wall.panels[i].y, c.panels[i].y) << c.what << ", output " << i;
-            EXPECT_DOUBLE_EQ(wall.panels[i].density.Scale(), c.panels[i].density)
-                << c.what << ", output " << i;
-        }
-    }
-    EXPECT_EQ(LayOutWall({}, std::nullopt).panels.size(), 0U);
 }
 
 } // namespace

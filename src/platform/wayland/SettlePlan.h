@@ -4,7 +4,7 @@
 // buffers (at what size and scale), and whether the rain ends. The window carries the plan out.
 #pragma once
 
-#include "platform/wayland/WallLayout.h"
+#include "platform/wayland/SurfaceScale.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include "common/Ending.h"
 #include "platform/canvas/MessageText.h"
+#include "platform/layout/ScreenLayout.h"
 #include "platform/wayland/FramePacing.h"
 #include "platform/wayland/Globals.h"
 #include "platform/wayland/Input.h"
@@ -143,25 +144,26 @@ void WaylandState::Carry(const SettlePlan& plan, const std::vector<View*>& plann
 void WaylandState::LayOut()
 {
     relayout = false;
-    std::vector<OutputArea> areas;
+    std::vector<Monitor> monitors;
     std::vector<Canvas*> placed;
     for (const auto& view : views.All()) {
         if (!view->canvas || !view->size)
             continue;
-        OutputArea area;
+        Monitor monitor;
         const Output* output = view->output ? outputs.Find(*view->output) : nullptr;
         if (shell == Shell::Layer && output) {
-            area.area.x = output->X();
-            area.area.y = output->Y();
+            monitor.area.x = output->X();
+            monitor.area.y = output->Y();
         }
-        area.area.width = view->size->width;
-        area.area.height = view->size->height;
-        area.buffer_scale = view->scale.buffer_scale;
-        areas.push_back(area);
+        monitor.area.width = view->size->width;
+        monitor.area.height = view->size->height;
+        monitor.density = view->scale.buffer_scale;
+        monitors.push_back(monitor);
         placed.push_back(view->canvas);
     }
-    const Wall laid_out = LayOutWall(areas, user_scale);
-    wall.SetArea(laid_out.width, laid_out.height);
+    const ScreenLayout laid_out = LayOutScreens(monitors, DesktopUnits::Logical, Spread::Span, user_scale);
+    wall.SetArea(laid_out.rains.empty() ? 0 : laid_out.rains.front().width,
+                 laid_out.rains.empty() ? 0 : laid_out.rains.front().height);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         Canvas& canvas = *placed[i];
         wall.Place(canvas, laid_out.panels[i].x, laid_out.panels[i].y);

@@ -23,7 +23,7 @@
 // protocols/), libxkbcommon (which key is Return), FreeType through the canvas.
 // The parts: Connection (the socket and its waits), Globals (the registry), Outputs, Input (the
 // seat), Views (the surfaces), SettlePlan and FramePacing (the decisions, without Wayland),
-// ShmBuffers and WallLayout.
+// ShmBuffers and SurfaceScale; the layout of the outputs is the shared one (ScreenLayout).
 #pragma once
 
 #include "platform/canvas/CanvasWall.h"
