@@ -26,7 +26,7 @@ proxy=$build/tests/wayland_proxy
 . "$here/../tests/e2e/wayland_lib.sh"
 [ -x "$proxy" ] || { echo "no $proxy: build the tests first" >&2; exit 1; }
 
-. "$here/process_figures.sh"
+. "$here/soak_lib.sh"
 
 StartSway "output HEADLESS-1 resolution 1280x720 position 0 0" || exit 1
 AddOutput HEADLESS-2 resolution 1280x720 position 1280 0 || exit 1
@@ -34,31 +34,15 @@ StartProxiedSaver
 saver=$PID
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2 || { Say "the saver shows no rain"; exit 1; }
 
-start=$(Now)
-end=$((start + minutes * 60000))
 interval=$((minutes * 60000 / cycles))
 off_every=$((minutes * 60000 / 4))
 cycle=0 failed=0 offs=0 off_frames=0
-last_log=$start last_saver=$(Ticks $saver) last_sway=$(Ticks "$SWAY_PID")
-rss=() fds=()
-
-Say "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg); $cycles cycles in $minutes min"
-Say "minute  saver_rss_kb  saver_fds  saver_cpu  sway_cpu  sway_rss_kb  sway_outputs  cycles  failed  offs  frames"
-LogLine() {
-    local now saver_ticks sway_ticks seconds
-    now=$(Now) saver_ticks=$(Ticks $saver) sway_ticks=$(Ticks "$SWAY_PID")
-    seconds=$(awk -v ms=$((now - last_log)) 'BEGIN { print (ms > 0 ? ms : 1) / 1000 }')
-    rss+=("$(RssKb $saver)")
-    fds+=("$(Fds $saver)")
-    Say "$(printf '%6.1f  %12s  %9s  %8.2f%%  %7.2f%%  %11s  %12s  %6s  %6s  %4s  %6s' \
-        "$(awk -v ms=$((now - start)) 'BEGIN { print ms / 60000 }')" "${rss[-1]}" "${fds[-1]}" \
-        "$(CpuPercent $((saver_ticks - last_saver)) "$seconds")" \
-        "$(CpuPercent $((sway_ticks - last_sway)) "$seconds")" \
-        "$(RssKb "$SWAY_PID")" "$(AsUser swaymsg -t get_outputs | jq length)" $cycle $failed $offs \
-        "$(Shown '*')")"
-    last_log=$now last_saver=$saver_ticks last_sway=$sway_ticks
+SoakValues() {
+    printf '%11s  %12s  %6s  %6s  %4s  %6s' "$(RssKb "$SWAY_PID")" \
+        "$(AsUser swaymsg -t get_outputs | jq length)" $cycle $failed $offs "$(Shown '*')"
 }
-LogLine
+Say "$cycles cycles in $minutes min"
+SoakStart $saver "$SWAY_PID" sway sway_rss_kb sway_outputs cycles failed offs frames
 
 # Cycle: one output more, shown by the saver, then withdrawn from it.
 Cycle() {
@@ -85,20 +69,17 @@ OffAndOn() {
     return $ok
 }
 
-while [ "$(Now)" -lt "$end" ] && kill -0 $saver 2>/dev/null; do
-    now=$(Now)
-    if [ $cycle -lt "$cycles" ] && [ "$now" -ge $((start + cycle * interval)) ]; then
+SoakStep() {
+    if [ $cycle -lt "$cycles" ] && [ "$1" -ge $((soak_start + cycle * interval)) ]; then
         Cycle || { failed=$((failed + 1)); Say "cycle $cycle failed"; }
         cycle=$((cycle + 1))
     fi
-    if [ "$now" -ge $((start + (offs + 1) * off_every - off_every / 2)) ] && [ $offs -lt 4 ]; then
+    if [ "$1" -ge $((soak_start + (offs + 1) * off_every - off_every / 2)) ] && [ $offs -lt 4 ]; then
         OffAndOn || { failed=$((failed + 1)); Say "off and on $offs failed"; }
         offs=$((offs + 1))
     fi
-    [ "$now" -ge $((last_log + 60000)) ] && LogLine
-    sleep 0.2
-done
-LogLine
+}
+SoakRun "$minutes"
 early=$(Early '*')
 
 running=no
@@ -108,8 +89,4 @@ WaitExit $saver 5
 Say "saver still running at the end: $running; SIGTERM then ended it with exit code $CODE"
 Say "cycles: $cycle of $cycles, $failed failed; off and on $offs times, $off_frames frames drawn while off;" \
     "commits while a callback was awaited: $early"
-Say "saver resident memory: first $(printf '%s\n' "${rss[@]}" | head -1) kB, last ${rss[-1]} kB," \
-    "lowest $(printf '%s\n' "${rss[@]}" | sort -n | head -1), highest $(printf '%s\n' "${rss[@]}" | sort -n | tail -1)"
-Say "saver file descriptors: first ${fds[0]}, last ${fds[-1]}, highest $(printf '%s\n' "${fds[@]}" | sort -n | tail -1)"
-[ -s "$work/err" ] && { Say "saver's stderr:"; tee -a "$log" <"$work/err"; }
-Say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+SoakVerdict "$work/err"

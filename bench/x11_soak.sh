@@ -17,7 +17,7 @@ log=${4:-/dev/null}
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
-. "$here/process_figures.sh"
+. "$here/soak_lib.sh"
 Presents() { sed -n 's/^presents //p' "$work/frames" 2>/dev/null || echo 0; }
 
 StartXvfb 1920x1080 || exit 1
@@ -26,29 +26,11 @@ XDG_CACHE_HOME=$work/cache SORVANE_FRAME_LOG="$work/frames" "$dir/sorvane" 2>"$w
 saver=$!
 Poll 20 eval '[ "$(Presents)" -gt 10 ]' || { Say "the saver shows nothing"; exit 1; }
 
-start=$(Now)
-end=$((start + minutes * 60000))
 interval=$((minutes * 60000 / covers))
 cover=0 failed=0
-last_log=$start last_saver=$(Ticks $saver) last_x=$(Ticks "$XVFB_PID")
-rss=() fds=()
-
-Say "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg); $covers covers in $minutes min"
-Say "minute  saver_rss_kb  saver_fds  saver_cpu  xserver_cpu  frames  covers  failed"
-LogLine() {
-    local now saver_ticks x_ticks seconds
-    now=$(Now) saver_ticks=$(Ticks $saver) x_ticks=$(Ticks "$XVFB_PID")
-    seconds=$(awk -v ms=$((now - last_log)) 'BEGIN { print (ms > 0 ? ms : 1) / 1000 }')
-    rss+=("$(RssKb $saver)")
-    fds+=("$(Fds $saver)")
-    Say "$(printf '%6.1f  %12s  %9s  %8.2f%%  %10.2f%%  %6s  %6s  %6s' \
-        "$(awk -v ms=$((now - start)) 'BEGIN { print ms / 60000 }')" "${rss[-1]}" "${fds[-1]}" \
-        "$(CpuPercent $((saver_ticks - last_saver)) "$seconds")" \
-        "$(CpuPercent $((x_ticks - last_x)) "$seconds")" \
-        "$(Presents)" $cover $failed)"
-    last_log=$now last_saver=$saver_ticks last_x=$x_ticks
-}
-LogLine
+SoakValues() { printf '%6s  %6s  %6s' "$(Presents)" $cover $failed; }
+Say "$covers covers in $minutes min"
+SoakStart $saver "$XVFB_PID" xserver frames covers failed
 
 # Cover: a window over the saver's middle until it is mapped, then gone; the saver must go on
 # showing frames afterwards.
@@ -63,16 +45,13 @@ Cover() {
     Poll 10 eval '[ "$(Presents)" -gt '"$((before + 2))"' ]'
 }
 
-while [ "$(Now)" -lt "$end" ] && kill -0 $saver 2>/dev/null; do
-    now=$(Now)
-    if [ $cover -lt "$covers" ] && [ "$now" -ge $((start + cover * interval)) ]; then
+SoakStep() {
+    if [ $cover -lt "$covers" ] && [ "$1" -ge $((soak_start + cover * interval)) ]; then
         Cover || { failed=$((failed + 1)); Say "cover $cover failed"; }
         cover=$((cover + 1))
     fi
-    [ "$now" -ge $((last_log + 60000)) ] && LogLine
-    sleep 0.2
-done
-LogLine
+}
+SoakRun "$minutes"
 
 running=no
 kill -0 $saver 2>/dev/null && running=yes
@@ -81,8 +60,4 @@ WaitExit $saver 5
 [ "$CODE" = running ] && kill $saver
 Say "saver still running at the end: $running; a click then ended it with exit code $CODE"
 Say "covers: $cover of $covers, $failed failed"
-Say "saver resident memory: first ${rss[0]} kB, last ${rss[-1]} kB," \
-    "lowest $(printf '%s\n' "${rss[@]}" | sort -n | head -1), highest $(printf '%s\n' "${rss[@]}" | sort -n | tail -1)"
-Say "saver file descriptors: first ${fds[0]}, last ${fds[-1]}, highest $(printf '%s\n' "${fds[@]}" | sort -n | tail -1)"
-[ -s "$work/err" ] && { Say "saver's stderr:"; tee -a "$log" <"$work/err"; }
-Say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+SoakVerdict "$work/err"

@@ -41,10 +41,10 @@ Check "the bar shows before the saver" Poll 10 eval '[ "$(Shot "$work/bar.png" &
 # It rains over the whole output and the bar, with no pointer over it; keys do nothing, a click
 # ends it.
 StartSaver samples
-Check "a screenshot shows green rain" Poll 20 ShotHas "$work/rain.png" "" 1000 Green
+Check "a screenshot shows green rain" Poll 20 ShotHas "$work/rain.png" "" 1000 GreenPixels
 Check "no pixel of the bar is left ($(Magenta "$work/rain.png") magenta)" [ "$(Magenta "$work/rain.png")" = 0 ]
 # The output's size, not a stand-in size.
-green=$(Green "$work/rain.png" 560x720+720+0)
+green=$(GreenPixels "$work/rain.png" 560x720+720+0)
 Check "the rain spreads over the right half too ($green green pixels there)" [ "$green" -gt 100 ]
 AsUser swaymsg seat - cursor set 100 100 >/dev/null
 Check "no pointer over the rain" Poll 5 NoPointerAt "$work/pointer.png" "" 100 100
@@ -59,7 +59,7 @@ Check "nothing on stderr after a clean run" [ ! -s "$work/err" ]
 
 # A new size from the compositor: the surface follows it, and SIGTERM still ends it.
 StartSaver samples
-Poll 20 ShotHas "$work/before.png" "" 1000 Green
+Poll 20 ShotHas "$work/before.png" "" 1000 GreenPixels
 AsUser swaymsg output HEADLESS-1 resolution 1600x900 >/dev/null
 Check "after a size change the rain still covers the bar" \
     Poll 10 eval 'Shot "$work/resized.png" && [ "$(identify -format %w "$work/resized.png")" = 1600 ] && [ "$(Magenta "$work/resized.png")" = 0 ]'
@@ -68,7 +68,7 @@ EndCheck "SIGTERM" 0
 AsUser swaymsg output HEADLESS-1 resolution 1280x720 >/dev/null
 
 StartSaver samples
-Poll 20 ShotHas "$work/before.png" "" 1000 Green
+Poll 20 ShotHas "$work/before.png" "" 1000 GreenPixels
 kill -INT $PID
 EndCheck "SIGINT" 0
 
@@ -83,14 +83,14 @@ glyph_dir=$(SaverFolder "$build" empty)
 cp "$build/SorvaneBMP/word.bmp" "$glyph_dir/SorvaneBMP/"
 chmod -R a+rX "$glyph_dir"
 StartAsUser "$glyph_dir/sorvane" >"$work/out" 2>"$work/err"
-Poll 20 ShotHas "$work/kept-1.png" "" 1000 Green
+Poll 20 ShotHas "$work/kept-1.png" "" 1000 GreenPixels
 sleep 3
 kill -TERM $PID
 EndCheck "SIGTERM (the first run keeping glyphs)" 0
 first_size=$(stat -c %s "$kept" 2>/dev/null || echo 0)
 Check "the first run keeps its glyphs in \$HOME/.cache/sorvane/glyphs ($first_size bytes)" [ "$first_size" -gt 100000 ]
 StartAsUser "$glyph_dir/sorvane" >"$work/out" 2>"$work/err"
-Check "a run with kept glyphs rains" Poll 20 ShotHas "$work/kept-2.png" "" 1000 Green
+Check "a run with kept glyphs rains" Poll 20 ShotHas "$work/kept-2.png" "" 1000 GreenPixels
 Click 100 100
 EndCheck "a click (a run with kept glyphs)" 0
 second_size=$(stat -c %s "$kept" 2>/dev/null || echo 0)
@@ -102,7 +102,7 @@ Check "nothing on stderr with kept glyphs" [ ! -s "$work/err" ]
 # A DISPLAY where no X server answers (a session's stale variable): Wayland all the same, through
 # the saver's own layer surfaces, not a window that some other library opens on the compositor.
 StartSaver samples DISPLAY=:7913 WAYLAND_DEBUG=1
-Check "with a dead DISPLAY it still rains on Wayland" Poll 20 ShotHas "$work/dead-display.png" "" 1000 Green
+Check "with a dead DISPLAY it still rains on Wayland" Poll 20 ShotHas "$work/dead-display.png" "" 1000 GreenPixels
 Check "with a dead DISPLAY the saver's own layer surface shows it" grep -q "zwlr_layer_shell_v1@[0-9]*.get_layer_surface" "$work/err"
 kill -TERM $PID
 EndCheck "SIGTERM (dead DISPLAY)" 0
@@ -114,7 +114,7 @@ StartXvfb 640x480 || exit 1
 xserver=$DISPLAY
 unset DISPLAY
 StartSaver samples DISPLAY="$xserver" WAYLAND_DEBUG=1
-Check "with an X server beside the compositor it rains on Wayland" Poll 20 ShotHas "$work/beside-x.png" "" 1000 Green
+Check "with an X server beside the compositor it rains on Wayland" Poll 20 ShotHas "$work/beside-x.png" "" 1000 GreenPixels
 Check "with an X server beside the compositor its layer surface shows it" grep -q "zwlr_layer_shell_v1@[0-9]*.get_layer_surface" "$work/err"
 kill -TERM $PID
 EndCheck "SIGTERM (an X server beside)" 0
@@ -165,7 +165,7 @@ SAVER_DIR=$(SaverFolder "$build" samples)
 CLEANUP+=("rm -rf '$SAVER_DIR'")
 chmod -R a+rX "$SAVER_DIR"
 StartAsUser sh -c 'trap "" XFSZ; exec prlimit --fsize=4500000 "$0"' "$SAVER_DIR/sorvane" >"$work/out" 2>"$work/err"
-Poll 20 ShotHas "$work/limited.png" "" 1000 Green
+Poll 20 ShotHas "$work/limited.png" "" 1000 GreenPixels
 AsUser swaymsg output HEADLESS-1 resolution 1600x900 >/dev/null
 Check "no buffers for a new size: the run-time error is on the screen" \
     Poll 10 ShotHas "$work/no-buffer.png" "" 500 LightPixels
@@ -183,7 +183,7 @@ AsUser swaymsg output HEADLESS-1 resolution 1280x720 >/dev/null
 # The compositor dies under it: the connection closes, which ends the saver as a locker's hang-up
 # does, cleanly and at once.
 StartSaver samples
-Poll 20 ShotHas "$work/before.png" "" 1000 Green
+Poll 20 ShotHas "$work/before.png" "" 1000 GreenPixels
 kill -KILL $SWAY_PID
 { wait $SWAY_PID; } 2>/dev/null
 EndCheck "the compositor's end (the connection closing)" 0

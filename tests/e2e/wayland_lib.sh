@@ -173,17 +173,9 @@ Shot() {
 }
 
 # Counts of pixels of a screenshot (or of an area WxH+X+Y of it), without -fx, which takes seconds
-# a screenshot: green as lib.sh's GreenPixels counts it (green above red and blue by more than 6 %),
-# bright gray (message text, a white pointer; never the rain), and the bar's magenta. Printed to the
-# unit: ImageMagick would print a count of a million or more as 1e+06 unless told its precision.
-Green() {
-    local file=$1 area=${2:-}
-    local crop=()
-    [ -n "$area" ] && crop=(-crop "$area" +repage)
-    convert "$file" "${crop[@]}" -separate \( -clone 1 -clone 0 -compose minus_src -composite \) \
-        \( -clone 1 -clone 2 -compose minus_src -composite \) -delete 0-2 -compose darken -composite \
-        -threshold 6% -precision 16 -format '%[fx:round(mean * w * h)]' info:
-}
+# a screenshot: bright gray (message text, a white pointer; never the rain) and the bar's magenta
+# (green is lib.sh's GreenPixels). Printed to the unit: ImageMagick would print a count of a million
+# or more as 1e+06 unless told its precision.
 LightPixels() {
     local file=$1 area=${2:-}
     local crop=()
@@ -256,7 +248,7 @@ NoSaverSurface() {
     local output
     for output in "$@"; do
         Shot "$work/after-$output.png" "$output" || return 1
-        [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(Green "$work/after-$output.png")" -lt 100 ] || return 1
+        [ "$(Magenta "$work/after-$output.png")" -gt 1000 ] && [ "$(GreenPixels "$work/after-$output.png")" -lt 100 ] || return 1
     done
 }
 
@@ -266,7 +258,7 @@ ShowsRain() {
     local output
     for output in "$@"; do
         Shot "$work/rain-$output.png" "$output" || return 1
-        [ "$(Green "$work/rain-$output.png")" -gt "${RAIN_LEAST:-1000}" ] &&
+        [ "$(GreenPixels "$work/rain-$output.png")" -gt "${RAIN_LEAST:-1000}" ] &&
             [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
     done
 }

@@ -59,7 +59,7 @@ StillShots() {
     kill -STOP $PID
     Shot "$work/still-1.png" HEADLESS-1 && Shot "$work/still-2.png" HEADLESS-2
     kill -CONT $PID
-    [ "$(Green "$work/still-1.png")" -gt 1000 ] && [ "$(Green "$work/still-2.png")" -gt 1000 ]
+    [ "$(GreenPixels "$work/still-1.png")" -gt 1000 ] && [ "$(GreenPixels "$work/still-2.png")" -gt 1000 ]
 }
 Poll 20 StillShots
 differing=$(compare -metric AE "$work/still-1.png" "$work/still-2.png" null: 2>&1)

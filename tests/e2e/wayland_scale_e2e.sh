@@ -25,7 +25,7 @@ Doubled() {
 # there is, so it is polled for (just after the start or a flash there is little); a doubled
 # picture never differs at all.
 ShotNotDoubled() {
-    ShotHas "$1" "$2" 1000 Green || return 1
+    ShotHas "$1" "$2" 1000 GreenPixels || return 1
     DOUBLED=$(Doubled "$1")
     [ "$DOUBLED" -gt 10000 ]
 }
@@ -67,7 +67,7 @@ EndCheck "-scale 2, no images: a click" 2
 # Scale 2.
 AsUser swaymsg output HEADLESS-1 resolution 2560x1440 scale 2 >/dev/null
 StartSaver samples
-Check "scale 2: rain" Poll 20 ShotHas "$work/rain-2.png" HEADLESS-1 1000 Green
+Check "scale 2: rain" Poll 20 ShotHas "$work/rain-2.png" HEADLESS-1 1000 GreenPixels
 Poll 20 ShotNotDoubled "$work/rain-2.png" HEADLESS-1
 Check "scale 2: the rain is drawn for the output's pixels, not doubled ($DOUBLED pixels differ from a doubling)" \
     [ "$DOUBLED" -gt 10000 ]
@@ -93,7 +93,7 @@ height_15=$(GlyphHeight "$work/message-HEADLESS-1.png")
 Click 100 100
 EndCheck "scale 1.5, no images: a click" 2
 StartSaver samples
-Check "scale 1.5: rain" Poll 20 ShotHas "$work/rain-15.png" HEADLESS-1 1000 Green
+Check "scale 1.5: rain" Poll 20 ShotHas "$work/rain-15.png" HEADLESS-1 1000 GreenPixels
 kill -TERM $PID
 EndCheck "scale 1.5: SIGTERM" 0
 
@@ -107,8 +107,8 @@ Check "the glyphs at scale 1.5 are one and a half times as tall as at 1 ($height
 AsUser swaymsg output HEADLESS-1 resolution 1280x720 scale 1 position 0 0 >/dev/null
 AddOutput HEADLESS-2 resolution 2560x1440 scale 2 position 1280 0 || exit 1
 StartSaver samples
-Check "1x beside 2x: rain on the 1x output" Poll 20 ShotHas "$work/mixed-rain-1.png" HEADLESS-1 1000 Green
-Check "1x beside 2x: rain on the 2x output" Poll 20 ShotHas "$work/mixed-rain-2.png" HEADLESS-2 1000 Green
+Check "1x beside 2x: rain on the 1x output" Poll 20 ShotHas "$work/mixed-rain-1.png" HEADLESS-1 1000 GreenPixels
+Check "1x beside 2x: rain on the 2x output" Poll 20 ShotHas "$work/mixed-rain-2.png" HEADLESS-2 1000 GreenPixels
 Poll 20 ShotNotDoubled "$work/mixed-rain-2.png" HEADLESS-2
 Check "1x beside 2x: the 2x output's rain is not doubled ($DOUBLED pixels differ from a doubling)" [ "$DOUBLED" -gt 10000 ]
 Click 100 100
