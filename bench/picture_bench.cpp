@@ -141,7 +141,7 @@ void BM_ImageCycleMadeAhead(benchmark::State& state)
     NoWindow form;
     Random random;
     Rain rain(form, services, random, Folder());
-    rain.Kinds = PictureKinds::AnyPicture;
+    rain.kinds = PictureKinds::AnyPicture;
     BeginImageCycle(rain);
     while (rain.pictures->MadeAhead() + rain.pictures->MadeNow() < 3) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -198,7 +198,7 @@ struct PictureRain {
     PictureRain()
     {
         rain.ImageFolder = "/pictures";
-        rain.Kinds = PictureKinds::AnyPicture;
+        rain.kinds = PictureKinds::AnyPicture;
         int seed = 0;
         for (const char* name : {"a.png", "b.JPG", "c.txt", "d.bmp", "e.gif", "f.jpeg", "g.TIFF"}) {
             services.entries.push_back({name, true});
@@ -233,7 +233,7 @@ TEST(PictureRainTest, PicksAmongPicturesOfAnyKindAndLoadsTheirMaps)
 TEST(PictureRainTest, ASinglePictureIsTakenAtEveryCycleWithoutAPickButWithTheSeed)
 {
     PictureRain f;
-    f.rain.SinglePicture = "/pictures/e.gif";
+    f.rain.single_picture = "/pictures/e.gif";
     for (const char* time : {"7:00:05", "7:00:59"}) {
         f.services.times = {time};
         BeginImageCycle(f.rain);

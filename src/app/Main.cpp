@@ -42,8 +42,8 @@ template <typename Run> int RunToTheEnd(Services& services, const Run& run)
 
 void Configure(Rain& rain, const PictureSettings& pictures)
 {
-    rain.SinglePicture = pictures.single_picture;
-    rain.Kinds = pictures.kinds;
+    rain.single_picture = pictures.single_picture;
+    rain.kinds = pictures.kinds;
 }
 
 } // namespace

@@ -91,21 +91,21 @@ void ScaleToScreen(Rain& rain)
 
 void BeginImageCycle(Rain& rain)
 {
-    const bool pictures = rain.Kinds == PictureKinds::AnyPicture;
+    const bool pictures = rain.kinds == PictureKinds::AnyPicture;
     std::string name, path;
     std::vector<std::string> candidates;
-    if (rain.SinglePicture.empty()) {
-        name = PickImageFile(rain.ImageFolder, rain.services, rain.random, rain.Kinds,
+    if (rain.single_picture.empty()) {
+        name = PickImageFile(rain.ImageFolder, rain.services, rain.random, rain.kinds,
                              pictures ? &candidates : nullptr);
         path = rain.ImageFolder + rain.services.PathSeparator() + name;
     } else {
         // The generator still takes its seed from the clock at every cycle, as the picker gives it.
         ReseedFromClock(rain.services, rain.random);
-        path = rain.SinglePicture;
+        path = rain.single_picture;
         name = NameOf(path, rain.services.PathSeparator());
     }
     rain.map = pictures ? rain.pictures->Load(path) : LoadDepthMap(path);
-    if (pictures && rain.SinglePicture.empty()) {
+    if (pictures && rain.single_picture.empty()) {
         std::vector<std::string> ahead = PickableAfter(candidates, name);
         for (std::string& later : ahead)
             later = rain.ImageFolder + rain.services.PathSeparator() + later;

@@ -48,7 +48,9 @@ class RainObserver {
     virtual void FlashWithheld(Colour colour) = 0;
 };
 
-// Everything the rain keeps for the run.
+// Everything the rain keeps for the run. The names the rain's own description gives (DropRows,
+// ColumnScale, RowScale, FrameBudget, ImageFolder) stand as they are; everything else the rain keeps
+// is named as variables are, in snake_case.
 struct Rain {
     Rain(Form1& form_, Services& services_, Random& random_, std::string image_folder)
         : form(&form_), services(services_), random(random_), ImageFolder(std::move(image_folder))
@@ -57,13 +59,13 @@ struct Rain {
     // One of several rains, one a screen: a generator of its own, and pictures made once for all.
     Rain(Form1& form_, Services& services_, std::shared_ptr<PictureCache> shared_pictures,
          std::string image_folder)
-        : own_random(std::make_unique<Random>()), form(&form_), services(services_), random(*own_random),
+        : own_random_(std::make_unique<Random>()), form(&form_), services(services_), random(*own_random_),
           ImageFolder(std::move(image_folder)), pictures(std::move(shared_pictures))
     {
     }
 
   private:
-    std::unique_ptr<Random> own_random;
+    std::unique_ptr<Random> own_random_;
 
   public:
     // The screen it draws on; a rain whose screen went while no other was left moves to the next.
@@ -72,9 +74,9 @@ struct Rain {
     Random& random;
     std::string ImageFolder;
     // When not empty, every image cycle takes this file and the clock picks none.
-    std::string SinglePicture;
+    std::string single_picture;
     // Which files count, and whether the BMP loader or the picture decoder reads them.
-    PictureKinds Kinds = PictureKinds::DepthBitmaps;
+    PictureKinds kinds = PictureKinds::DepthBitmaps;
     std::shared_ptr<PictureCache> pictures = std::make_shared<PictureCache>(services);
     RainObserver* observer = nullptr;
     // A headless run's length in frames; the screen saver's own run has none (0).
