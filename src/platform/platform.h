@@ -143,6 +143,8 @@ struct RgbaPicture {
 // photos of today's cameras and phones (24, 48, 50 megapixels) and refuses what would take
 // gigabytes, such as 20,000 x 20,000. Checked from the picture's header, before any pixel.
 inline constexpr std::int64_t LargestPicturePixels = 8192LL * 8192LL;
+// The longest picture file that is read at all: its header is read from the whole file in memory.
+inline constexpr std::uint64_t LargestPictureFileBytes = 1024ULL << 20;
 
 // The text of a run-time error about an image file, the same for every loader and decoder.
 inline std::string CannotLoadImage(std::string_view path, std::string_view reason)

@@ -211,36 +211,41 @@ SIZE_T PeakMemory()
 }
 
 // The size check. Wine's decoders of PNG, JPEG and GIF read every pixel as soon as the file is
-// opened, before its size can be asked (1.1 GB set aside for a JPEG that claims 20,000 x 20,000);
-// Windows' decoders, and Wine's of BMP, read none before CopyPixels. So the memory is measured on
-// BMP, and the others are refused by name: JPEG by its size, PNG and GIF for whatever reason Wine
-// gives.
+// opened, before its size can be asked (1.1 GB set aside for a JPEG that claims 20,000 x 20,000),
+// so the size is read from the header by our own reader before WIC sees the file: every kind is
+// refused by its size, and no memory is set aside for its pixels.
 void CheckTooLarge()
 {
     WriteClaimingSize(20000, 20000, "huge");
     WriteClaimingSize(8193, 8192, "over");
-    for (const char* name : {"huge.jpg", "over.jpg", "huge.bmp", "over.bmp"}) {
-        const bool huge = name[0] == 'h';
-        const bool bmp = std::string(name).ends_with(".bmp");
-        const SIZE_T peak_before = PeakMemory();
-        const std::string expected = sorvane::CannotLoadImage(
-            PathOf(name), huge ? sorvane::TooLargeReason(20000, 20000) : sorvane::TooLargeReason(8193, 8192));
-        const std::string error = DecodeError(name);
-        Check(error == expected, std::string(name) + " is refused by its size: " + error);
-        const std::size_t grown = (PeakMemory() - peak_before) >> 20;
-        if (bmp && huge)
-            std::printf("a BMP claiming 20000 x 20000 refused by its size; peak memory grew by %zu MB\n",
-                        grown);
-        if (bmp)
-            Check(grown < 64, std::string(name) + " is refused before memory is set aside for its pixels: " +
-                                  std::to_string(grown) + " MB");
+    for (const char* stem : {"huge", "over"}) {
+        for (const char* kind : {".png", ".jpg", ".bmp", ".gif"}) {
+            const std::string name = std::string(stem) + kind;
+            const bool huge = stem[0] == 'h';
+            const SIZE_T peak_before = PeakMemory();
+            const std::string expected =
+                sorvane::CannotLoadImage(PathOf(name), huge ? sorvane::TooLargeReason(20000, 20000)
+                                                            : sorvane::TooLargeReason(8193, 8192));
+            const std::string error = DecodeError(name);
+            const std::size_t grown = (PeakMemory() - peak_before) >> 20;
+            Check(error == expected && grown < 64, name +
+                                                       " is refused by its size, its peak memory grown by " +
+                                                       std::to_string(grown) + " MB: " + error);
+        }
     }
-    for (const char* name : {"huge.png", "huge.gif"}) {
-        const std::string error = DecodeError(name);
-        const std::string start = sorvane::CannotLoadImage(PathOf(name), "");
-        Check(error.compare(0, start.size(), start) == 0,
-              std::string(name) + " is refused by name: " + error);
-    }
+    // A whole, valid PNG of 30,000 x 30,000 (one colour): refused as fast as a header is read.
+    const SIZE_T peak_before = PeakMemory();
+    const ULONGLONG start = GetTickCount64();
+    const std::string error = DecodeError("whole30000.png");
+    const ULONGLONG took = GetTickCount64() - start;
+    const std::size_t grown = (PeakMemory() - peak_before) >> 20;
+    std::printf("pictures: a whole 30000 x 30000 PNG refused by its header in %llu ms, peak memory grown by "
+                "%zu MB (%zu MB in all)\n",
+                took, grown, PeakMemory() >> 20);
+    Check(error ==
+                  sorvane::CannotLoadImage(PathOf("whole30000.png"), sorvane::TooLargeReason(30000, 30000)) &&
+              grown < 64,
+          "a whole 30000 x 30000 PNG is refused by its size before its pixels: " + error);
 }
 
 void CheckFailures()

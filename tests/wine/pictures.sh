@@ -6,7 +6,9 @@
 #   rgb.png, gray.png, png16.png (16 bits a channel), alpha.png (right half transparent), rgb.jpg,
 #   gray.jpg, progressive.jpg, bmp8.bmp (1-bit palette), bmp16.bmp (5-6-5), bmp32.bmp, lzw.tif
 #   (16 bits a channel), and two.gif, whose second frame is all green;
-# - notes.png (text), truncated.png (a PNG cut short).
+# - notes.png (text), truncated.png (a PNG cut short);
+# - whole30000.png: a whole, valid PNG of 30,000 x 30,000, one colour (written with Python's zlib,
+#   as ImageMagick would set aside gigabytes to make it).
 MakePictures() {
     local dir=$1 halves='-size 32x32 xc:rgb(200,40,40) -size 32x32 xc:rgb(30,90,220) +append'
     mkdir -p "$dir"
@@ -44,5 +46,17 @@ MakePictures() {
     # shellcheck disable=SC2086
     convert \( $halves \) \( -size 64x32 xc:'rgb(0,255,0)' \) "$dir/two.gif"
     echo "not a picture" >"$dir/notes.png"
+    python3 - "$dir/whole30000.png" <<'PYTHON'
+import struct, sys, zlib
+side = 30000
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+packer = zlib.compressobj(9)
+row = bytes(1 + (side + 7) // 8)
+data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0)))
+    out.write(chunk(b"IDAT", data) + chunk(b"IEND", b""))
+PYTHON
     head -c 120 "$dir/rgb.png" >"$dir/truncated.png"
 }

@@ -4,6 +4,7 @@
 #include "platform/pixbuf/PixbufDecoder.h"
 
 #include "common/Ending.h"
+#include "common/PictureHeader.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -263,6 +264,10 @@ int JpegReduction(int width, int height, int least_side)
 
 RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes, const PictureRequest& request)
 {
+    // The size from our own reading of the header, before any loader sees a byte: a loader may set
+    // memory aside for its pixels before it says how many there are.
+    if (const std::string refusal = HeaderRefusal(bytes); !refusal.empty())
+        Refuse(request.path, refusal);
     Decoding decoding(request, bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += PieceBytes)
         if (!decoding.Feed(bytes.subspan(at, std::min(PieceBytes, bytes.size() - at))))
@@ -284,18 +289,28 @@ RgbaPicture DecodePictureFile(const PictureRequest& request)
     if (!S_ISREG(info.st_mode))
         Refuse(request.path, "it is not a regular file");
 
-    Decoding decoding(request, static_cast<std::uint64_t>(info.st_size));
-    std::vector<std::uint8_t> piece(PieceBytes);
-    for (;;) {
-        const ssize_t count = ::read(file.Descriptor(), piece.data(), piece.size());
+    if (static_cast<std::uint64_t>(info.st_size) > LargestPictureFileBytes)
+        Refuse(request.path, "the file is " + std::to_string(info.st_size) + " bytes, more than the " +
+                                 std::to_string(LargestPictureFileBytes >> 20) + " MB a picture may have");
+
+    // The whole file, so that its header is read before any decoder sees it.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        if (request.abandoned && request.abandoned->load())
+            return {};
+        const ssize_t count = ::read(file.Descriptor(), bytes.data() + filled,
+                                     std::min(bytes.size() - filled, std::size_t{4} << 20));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             Refuse(request.path, "the file cannot be read (" + ErrorText(errno) + ")");
-        if (count == 0 || !decoding.Feed(std::span(piece.data(), static_cast<std::size_t>(count))))
-            break;
+        if (count == 0)
+            break; // shorter than it was: what there is
+        filled += static_cast<std::size_t>(count);
     }
-    return decoding.Finish();
+    bytes.resize(filled);
+    return DecodePictureBytes(bytes, request);
 }
 
 } // namespace sorvane

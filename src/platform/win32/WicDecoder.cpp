@@ -2,6 +2,7 @@
 #include "platform/win32/WicDecoder.h"
 
 #include "common/Ending.h"
+#include "common/PictureHeader.h"
 #include "platform/win32/Orientation.h"
 #include "platform/win32/WideText.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace sorvane {
 
@@ -53,6 +55,15 @@ std::string WhyNotOpened(HRESULT result)
     }
 }
 
+// What a HEIF file meets here: WIC reaches its primary picture only through the HEIF and HEVC
+// codecs that Windows installs from the Store, and never its depth image.
+std::string HeifNotDecoded()
+{
+    return "it is a HEIF (HEIC) picture, which this system's decoders (WIC) cannot read: Windows reads "
+           "one with the HEIF Image Extensions and HEVC Video Extensions installed, and then without its "
+           "depth map";
+}
+
 // COM on this thread for as long as the call lasts, unless the thread has it already (a thread
 // with a single-threaded apartment, as the one of a dialog, keeps its own).
 class ComOnThread {
@@ -70,43 +81,75 @@ class ComOnThread {
     HRESULT result_;
 };
 
-// The orientation tag of a JPEG's EXIF or of a TIFF; TopLeft for other kinds, or when there is
-// none (Wine's JPEG decoder shows no metadata at all).
-Orientation OrientationOf(IWICBitmapFrameDecode* frame, const GUID& container)
+// The file's bytes, read whole. Errors say what the system said, in the words the saver uses.
+std::vector<std::uint8_t> ReadWholeFile(const PictureRequest& request)
 {
-    const wchar_t* query = nullptr;
-    if (container == GUID_ContainerFormatJpeg)
-        query = L"/app1/ifd/{ushort=274}";
-    else if (container == GUID_ContainerFormatTiff)
-        query = L"/ifd/{ushort=274}";
-    ComPtr<IWICMetadataQueryReader> reader;
-    if (!query || FAILED(frame->GetMetadataQueryReader(&reader)))
-        return Orientation::TopLeft;
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    int tag = 1;
-    if (SUCCEEDED(reader->GetMetadataByName(query, &value)) && value.vt == VT_UI2)
-        tag = value.uiVal;
-    PropVariantClear(&value);
-    return OrientationOfTag(tag);
+    const HANDLE file =
+        CreateFileW(Widen(request.path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Refuse(request, WhyNotOpened(HRESULT_FROM_WIN32(GetLastError())));
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{file};
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        Refuse(request, "the file cannot be read (" + Code(HRESULT_FROM_WIN32(GetLastError())) + ")");
+    if (static_cast<std::uint64_t>(size.QuadPart) > LargestPictureFileBytes)
+        Refuse(request, "the file is " + std::to_string(size.QuadPart) + " bytes, more than the " +
+                            std::to_string(LargestPictureFileBytes >> 20) + " MB a picture may have");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        DWORD count = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 4u << 20));
+        if (!ReadFile(file, bytes.data() + filled, wanted, &count, nullptr))
+            Refuse(request, "the file cannot be read (" + Code(HRESULT_FROM_WIN32(GetLastError())) + ")");
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 } // namespace
 
 RgbaPicture DecodePictureFile(const PictureRequest& request)
 {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(request);
+    if (request.abandoned && request.abandoned->load())
+        return {};
+    return DecodePictureBytes(bytes, request);
+}
+
+RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes, const PictureRequest& request)
+{
+    if (bytes.empty())
+        Refuse(request, "the file is empty");
+    // The size from our own reading of the header, before any decoder sees a byte: some of WIC's
+    // decoders (Wine's PNG, JPEG and GIF ones) decode every pixel before they tell the size.
+    if (const std::string refusal = HeaderRefusal(bytes); !refusal.empty())
+        Refuse(request, refusal);
     ComOnThread com;
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(
             CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
         Refuse(request, "the system's picture decoders (WIC) are not available");
-    ComPtr<IWICBitmapDecoder> decoder;
-    HRESULT result = factory->CreateDecoderFromFilename(Widen(request.path).c_str(), nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, &decoder);
+    // The bytes stay ours: the stream reads them where they are.
+    ComPtr<IWICStream> stream;
+    HRESULT result = factory->CreateStream(&stream);
+    if (SUCCEEDED(result))
+        result =
+            stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     if (FAILED(result))
-        Refuse(request, WhyNotOpened(result));
-    GUID container{};
-    decoder->GetContainerFormat(&container);
+        Refuse(request, "it cannot be read from memory (" + Code(result) + ")");
+    ComPtr<IWICBitmapDecoder> decoder;
+    result =
+        factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+    if (FAILED(result))
+        Refuse(request, IsHeif(bytes) ? HeifNotDecoded() : WhyNotOpened(result));
     ComPtr<IWICBitmapFrameDecode> frame;
     if (FAILED(result = decoder->GetFrame(0, &frame)))
         Refuse(request, "it holds no picture (" + Code(result) + ")");
@@ -143,7 +186,8 @@ RgbaPicture DecodePictureFile(const PictureRequest& request)
                                              picture.rgba.data() + static_cast<std::size_t>(stride) * top)))
             Refuse(request, "it cannot be decoded (" + Code(result) + ")");
     }
-    TurnUpright(picture, OrientationOf(frame.Get(), container));
+    // The tag as our own reader finds it: Wine's JPEG decoder shows no metadata at all.
+    TurnUpright(picture, OrientationOfTag(ReadOrientationTag(bytes)));
     return picture;
 }
 
