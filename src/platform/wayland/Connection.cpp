@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <string>
 
 namespace sorvane {
@@ -64,10 +63,10 @@ void Connection::Pump(int timeout_milliseconds)
     }
     if (!wl_display_get_error(display_)) {
         Flush();
-        // The signals' own descriptor ends the wait even when one comes just before it starts.
-        pollfd watched[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {EndingSignals::WakeFd(), POLLIN, 0}};
-        const bool received = EndingSignals::Received();
-        if (!received && poll(watched, 2, timeout_milliseconds) > 0 && watched[0].revents)
+        const std::optional<std::chrono::milliseconds> timeout =
+            timeout_milliseconds < 0 ? std::nullopt
+                                     : std::optional(std::chrono::milliseconds(timeout_milliseconds));
+        if (WaitForInput(wl_display_get_fd(display_), timeout) == Woken::Readable)
             wl_display_read_events(display_);
         else
             wl_display_cancel_read(display_);

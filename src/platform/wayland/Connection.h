@@ -2,7 +2,7 @@
 // telling a hang-up (the compositor closed it, as some lockers stop their saver: no failure) from a
 // lost or refused connection (a run-time error). A wait ends as soon as an event, SIGTERM or
 // SIGINT comes, with no timer when none is asked for.
-// Dependencies: libwayland-client, poll.
+// Dependencies: libwayland-client, the wait of posix/EndingSignals.h.
 #pragma once
 
 #include "platform/posix/EndingSignals.h"

@@ -11,14 +11,10 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
 namespace sorvane {
 
 namespace {
-
-// How often the box looks for a signal when nothing else happens.
-constexpr int PollMilliseconds = 100;
 
 bool DismissingKey(KeySym key)
 {
@@ -75,10 +71,9 @@ void ShowMessageBox(Display* display, const std::string& font_file, Density dens
         surface.Show(window, gc, canvas.TakeDirty());
     };
     bool focused = false;
-    for (bool open = true; open && !EndingSignals::Received();) {
+    for (bool open = true; open;) {
         if (!XPending(display)) {
-            pollfd watched{ConnectionNumber(display), POLLIN, 0};
-            poll(&watched, 1, PollMilliseconds);
+            open = WaitForInput(ConnectionNumber(display), std::nullopt) != Woken::EndingSignal;
             continue;
         }
         XEvent event;

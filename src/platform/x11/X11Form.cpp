@@ -9,10 +9,6 @@
 #include "platform/x11/WindowProperties.h"
 
 #include <X11/Xutil.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,28 +21,6 @@ namespace {
 
 // How long a window manager may take to map the window; past it the rain starts regardless.
 constexpr std::chrono::milliseconds MapWait{1000};
-// While a message is up, how often the host's window is looked at when nothing else happens.
-constexpr int MessagePollMilliseconds = 100;
-
-// Blocks until the connection has something to read, SIGTERM or SIGINT comes, or the time is up. The
-// two signals are held back from the check of the flag until the wait, which lets them in, so that
-// one coming in between still cuts the wait short.
-void WaitOnConnection(Display* display, std::chrono::milliseconds timeout)
-{
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    if (!EndingSignals::Received()) {
-        pollfd watched{ConnectionNumber(display), POLLIN, 0};
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-        const timespec limit{static_cast<time_t>(seconds.count()),
-                             static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
-        ppoll(&watched, 1, &limit, &previous);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
 
 Visibility VisibilityOf(int state)
 {
@@ -160,13 +134,15 @@ void X11Form::OpenOwnWindow()
     XSetWMProtocols(display_, window_, &delete_window_, 1);
     XMapRaised(display_, window_);
 
-    // What is put into a window before it is mapped is lost; wait for it, a little.
+    // What is put into a window before it is mapped is lost; wait for it, a little. The check reads
+    // all that has come, so the wait is for what comes next.
     const auto give_up = std::chrono::steady_clock::now() + MapWait;
     XEvent event;
     while (!XCheckTypedWindowEvent(display_, window_, MapNotify, &event)) {
-        if (EndingSignals::Received() || std::chrono::steady_clock::now() > give_up)
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || WaitForInput(ConnectionNumber(display_), left) == Woken::EndingSignal)
             break;
-        WaitForEvents(10);
     }
 }
 
@@ -268,13 +244,11 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
     return events;
 }
 
-void X11Form::WaitForEvents(int milliseconds)
+void X11Form::WaitForEvents(std::optional<std::chrono::milliseconds> timeout)
 {
-    if (XPending(display_))
-        return;
-    pollfd watched{ConnectionNumber(display_), POLLIN, 0};
-    // A signal cuts the wait short (EINTR); the caller looks at the flag.
-    poll(&watched, 1, milliseconds);
+    // Events read already (with a DPMS answer, say) would not make the connection readable.
+    if (XPending(display_) == 0)
+        WaitForInput(ConnectionNumber(display_), timeout);
 }
 
 Drawing X11Form::Seen()
@@ -307,7 +281,7 @@ void X11Form::DoEvents()
     Answer(TakeEvents(answered ? EventSource::AlreadyRead : EventSource::Connection));
     // Unseen, the rain waits here, where it stands, and carries on from there.
     while (Seen() == Drawing::Wait) {
-        WaitOnConnection(display_, Sight::LookAgain);
+        WaitForEvents(Sight::LookAgain);
         Answer(TakeEvents(EventSource::Connection));
     }
 }
@@ -332,6 +306,7 @@ void X11Form::ShowInHostWindow(const std::string& text)
     DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
     for (;;) {
         Present();
+        WaitForEvents(std::nullopt);
         const Events events = TakeEvents(EventSource::Connection);
         if (events.end)
             return;
@@ -341,7 +316,6 @@ void X11Form::ShowInHostWindow(const std::string& text)
         } else if (events.exposed) {
             canvas_.MarkAllDirty();
         }
-        WaitForEvents(MessagePollMilliseconds);
     }
 }
 

@@ -7,7 +7,7 @@
 // pointer motion do nothing. The desktop's density (Xft.dpi, or the user's -scale) scales the
 // picture. While no one can see the window (the monitors powered down, as DPMS reports; the window
 // unmapped or wholly covered, as a host hides its window) the rain stands still inside the event
-// processing, which sleeps in poll and looks again once a second or at the next event.
+// processing, which waits and looks again once a second or at the next event.
 // Messages appear in a box of our own, or, hosted, as text in the host's window.
 // Only under X11: where no X server answers, the saver uses its own Wayland window instead.
 // Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
@@ -19,6 +19,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,7 +71,8 @@ class X11Form : public CanvasForm {
     Events TakeEvents(EventSource source);
     // Ends the program, or answers a resize or an exposure with a repaint.
     void Answer(const Events& events);
-    void WaitForEvents(int milliseconds);
+    // Until an event or an ending signal comes, or the time is up (none: no time limit).
+    void WaitForEvents(std::optional<std::chrono::milliseconds> timeout);
     // Whether the window can be seen now; asks DPMS at most once a second.
     Drawing Seen();
     void ShowInHostWindow(const std::string& text);
