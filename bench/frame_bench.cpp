@@ -1,5 +1,5 @@
 // One frame of the real rain on a 1920 x 1080 memory window with every column stamping: glyph
-// cache, drawing and the change record taken as a window would take it. The virtual clock does
+// cache, drawing and the damage list taken as the X11 and Wayland windows take it. The virtual clock does
 // not sleep, so the frame's own 20 ms pause costs nothing here.
 // Instruction counts of the timed frames alone, repeatable on a busy machine: bench/frame_count.sh.
 #include "BenchFiles.h"

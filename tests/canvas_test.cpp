@@ -169,7 +169,7 @@ TEST(CanvasTest, BackgroundFillsEverythingAndMarksItAllChanged)
     canvas.Resize(150, 70);
     canvas.SetTextColour(Rgb(255, 255, 255));
     canvas.TextOut(5, 5, "Sorvane");
-    canvas.TakeDirty();
+    canvas.TakeChanges();
 
     canvas.SetBackground(Rgb(0x01, 0x02, 0x03));
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
@@ -177,11 +177,11 @@ TEST(CanvasTest, BackgroundFillsEverythingAndMarksItAllChanged)
     EXPECT_EQ(canvas.Background(), Rgb(0x01, 0x02, 0x03));
 
     long covered = 0;
-    for (const Rect& rect : canvas.TakeDirty()) {
+    for (const Rect& rect : canvas.TakeChanges()) {
         covered += static_cast<long>(rect.width) * rect.height;
     }
     EXPECT_EQ(covered, 150 * 70);
-    EXPECT_TRUE(canvas.TakeDirty().empty());
+    EXPECT_TRUE(canvas.TakeChanges().empty());
 }
 
 // A box of the program's own is drawn with fills and frames: they paint only their rectangle,
@@ -190,9 +190,9 @@ TEST(CanvasTest, FillsAndFramesPaintTheirRectangleAndReportItChanged)
 {
     Canvas canvas(FontFile());
     canvas.Resize(64, 48);
-    canvas.TakeDirty();
+    canvas.TakeChanges();
     canvas.FillRect({16, 16, 16, 16}, Rgb(0, 0, 255));
-    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{16, 16, 16, 16}}));
+    EXPECT_EQ(canvas.TakeChanges(), (std::vector<Rect>{{16, 16, 16, 16}}));
     EXPECT_EQ(LitBounds(canvas).left, 16);
     EXPECT_EQ(LitBounds(canvas).right, 32);
     EXPECT_EQ(canvas.PixelAt(20, 20), 0x0000FFU);
@@ -201,10 +201,10 @@ TEST(CanvasTest, FillsAndFramesPaintTheirRectangleAndReportItChanged)
     EXPECT_EQ(canvas.PixelAt(0, 47), 0xFF0000U);
     EXPECT_EQ(canvas.PixelAt(63, 40), 0xFF0000U);
     EXPECT_EQ(canvas.PixelAt(63, 39), Black);
-    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 32, 64, 16}}));
+    EXPECT_EQ(canvas.TakeChanges(), (std::vector<Rect>{{0, 40, 64, 8}}));
 
     canvas.SetBackground(Rgb(0, 0, 0));
-    canvas.TakeDirty();
+    canvas.TakeChanges();
     canvas.FrameRect({2, 2, 12, 10}, 2, Rgb(0, 255, 0));
     long lit = 0;
     const Bounds framed = LitBounds(canvas, &lit);
@@ -212,9 +212,10 @@ TEST(CanvasTest, FillsAndFramesPaintTheirRectangleAndReportItChanged)
     EXPECT_EQ(framed.left, 2);
     EXPECT_EQ(framed.bottom, 12);
     EXPECT_EQ(canvas.PixelAt(4, 4), Black);
-    EXPECT_EQ(canvas.TakeDirty(), (std::vector<Rect>{{0, 0, 16, 16}}));
+    EXPECT_EQ(canvas.TakeChanges(),
+              (std::vector<Rect>{{2, 2, 12, 2}, {2, 10, 12, 2}, {2, 2, 2, 10}, {12, 2, 2, 10}}));
     canvas.FillRect({5, 5, 0, 9}, Rgb(0, 255, 0));
-    EXPECT_TRUE(canvas.TakeDirty().empty());
+    EXPECT_TRUE(canvas.TakeChanges().empty());
 }
 
 TEST(CanvasTest, BiggerSizeMakesTallerCell)
@@ -278,14 +279,14 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
 {
     Canvas canvas(FontFile());
     canvas.Resize(300, 200);
-    canvas.TakeDirty();
-    EXPECT_TRUE(canvas.TakeDirty().empty());
+    canvas.TakeChanges();
+    EXPECT_TRUE(canvas.TakeChanges().empty());
 
     canvas.SetTextColour(Rgb(255, 255, 255));
     canvas.SetFontSize(20.0F);
     canvas.TextOut(58, 120, "W");
     const std::vector<std::uint32_t> pixels = Snapshot(canvas);
-    const std::vector<Rect> rects = canvas.TakeDirty();
+    const std::vector<Rect> rects = canvas.TakeChanges();
     ASSERT_FALSE(rects.empty());
 
     long area = 0;
@@ -308,30 +309,13 @@ TEST(CanvasTest, ChangedAreasCoverAGlyphAndAreTakenOnce)
             ASSERT_TRUE(covered) << "changed pixel " << x << ", " << y << " is not reported";
         }
     }
-    EXPECT_TRUE(canvas.TakeDirty().empty());
+    EXPECT_TRUE(canvas.TakeChanges().empty());
 
-    canvas.MarkAllDirty();
-    const std::vector<Rect> all = canvas.TakeDirty();
+    canvas.MarkAllChanged();
+    const std::vector<Rect> all = canvas.TakeChanges();
     ASSERT_EQ(all.size(), 1U);
     EXPECT_EQ(all[0].width, 300);
     EXPECT_EQ(all[0].height, 200);
-}
-
-// The 16 x 16 tiles that hold any of the area, clipped to a canvas of that size: what the record of
-// changes reports for it, worked out here on its own.
-std::vector<bool> TilesOf(const Rect& area, int width, int height)
-{
-    std::vector<bool> covered(static_cast<std::size_t>(width) * height, false);
-    if (area.Empty())
-        return covered;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int tile_x = x / 16 * 16, tile_y = y / 16 * 16;
-            covered[static_cast<std::size_t>(y) * width + x] =
-                Intersection(area, Rect{tile_x, tile_y, 16, 16}) != Rect{};
-        }
-    }
-    return covered;
 }
 
 std::vector<bool> CoverOf(const std::vector<Rect>& rects, int width, int height)
@@ -347,8 +331,8 @@ std::vector<bool> CoverOf(const std::vector<Rect>& rects, int width, int height)
 }
 
 // Each drawing call reports what it changed, as a window must show it: every pixel that changed is
-// in a reported rectangle, and what is reported is the tiles of the call's own area, no more.
-// TextOut's result is that area: the whole cell in opaque mode, even where no glyph inks it.
+// in a reported rectangle, and no pixel outside the call's own area is reported. TextOut's result
+// is that area: the whole cell in opaque mode, even where no glyph inks it.
 TEST(CanvasTest, EachDrawingCallReportsWhatItChanged)
 {
     constexpr int width = 100, height = 70;
@@ -395,39 +379,32 @@ TEST(CanvasTest, EachDrawingCallReportsWhatItChanged)
              return Rect{0, 0, width, height};
          }},
     };
-    // As tiles (TakeDirty), and as drawn (TakeDrawnAreas), which reports no pixel outside the area.
-    for (const bool as_drawn : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (as_drawn ? ", as drawn" : ", as tiles"));
-            Canvas canvas(FontFile());
-            canvas.Resize(width, height);
-            canvas.SetFontSize(12.0F);
-            // The background colour in force differs from the picture, so that a fill shows.
-            canvas.SetBackground(Rgb(0, 0, 90));
-            canvas.FillRect({0, 0, width, height}, Rgb(0, 200, 0));
-            canvas.TakeDirty();
-            const std::vector<std::uint32_t> before = Snapshot(canvas);
-            const Rect area = c.draw(canvas);
-            const std::vector<std::uint32_t> after = Snapshot(canvas);
-            const std::vector<bool> reported =
-                CoverOf(as_drawn ? canvas.TakeDrawnAreas() : canvas.TakeDirty(), width, height);
-            long changed = 0;
-            for (std::size_t i = 0; i < before.size(); ++i) {
-                changed += before[i] != after[i];
-                ASSERT_TRUE(before[i] == after[i] || reported[i])
-                    << "pixel " << i % width << ", " << i / width << " changed but is not reported";
-            }
-            EXPECT_EQ(changed > 0, !area.Empty()) << "the case draws what it means to";
-            if (as_drawn) {
-                const std::vector<bool> drawn = CoverOf({area}, width, height);
-                for (std::size_t i = 0; i < reported.size(); ++i)
-                    ASSERT_TRUE(!reported[i] || drawn[i])
-                        << "pixel " << i % width << ", " << i / width << " is reported but was not drawn";
-            } else {
-                EXPECT_TRUE(reported == TilesOf(area, width, height)) << "more is reported than the call drew";
-            }
-            EXPECT_TRUE(canvas.TakeDirty().empty() && canvas.TakeDrawnAreas().empty()) << "taken once";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(FontFile());
+        canvas.Resize(width, height);
+        canvas.SetFontSize(12.0F);
+        // The background colour in force differs from the picture, so that a fill shows.
+        canvas.SetBackground(Rgb(0, 0, 90));
+        canvas.FillRect({0, 0, width, height}, Rgb(0, 200, 0));
+        canvas.TakeChanges();
+        const std::vector<std::uint32_t> before = Snapshot(canvas);
+        const Rect area = c.draw(canvas);
+        const std::vector<std::uint32_t> after = Snapshot(canvas);
+        const std::vector<bool> reported = CoverOf(canvas.TakeChanges(), width, height);
+        long changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            changed += before[i] != after[i];
+            ASSERT_TRUE(before[i] == after[i] || reported[i])
+                << "pixel " << i % width << ", " << i / width << " changed but is not reported";
         }
+        EXPECT_EQ(changed > 0, !area.Empty()) << "the case draws what it means to";
+        const std::vector<bool> drawn = CoverOf({area}, width, height);
+        for (std::size_t i = 0; i < reported.size(); ++i)
+            ASSERT_TRUE(!reported[i] || drawn[i])
+                << "pixel " << i % width << ", " << i / width << " is reported but was not drawn";
+        EXPECT_TRUE(canvas.TakeChanges().empty()) << "taken once";
+    }
 }
 
 // Like a raster font's, a text changes nothing outside its cell (its advance across, its line height
@@ -447,7 +424,7 @@ TEST(CanvasTest, ATextDrawsNothingOutsideItsCell)
                     canvas.SetTextColour(Rgb(255, 255, 255));
                     canvas.SetBkMode(mode);
                     canvas.SetFontSize(points);
-                    canvas.TakeDirty();
+                    canvas.TakeChanges();
                     canvas.TextOut(40, 30, text);
                     const Rect cell{40, 30, canvas.TextWidth(text), canvas.LineHeight()};
                     long inside = 0, outside = 0;
@@ -458,7 +435,7 @@ TEST(CanvasTest, ATextDrawsNothingOutsideItsCell)
                     EXPECT_EQ(outside, 0)
                         << '"' << text << "\" at " << points << " pt, scale " << scale << ", mode " << mode;
                     EXPECT_GT(inside, 0) << '"' << text << "\" at " << points << " pt, scale " << scale;
-                    for (const Rect& changed : canvas.TakeDirty())
+                    for (const Rect& changed : canvas.TakeChanges())
                         EXPECT_FALSE(Intersection(changed, cell).Empty())
                             << "a change recorded away from the cell";
                 }

@@ -16,23 +16,6 @@ namespace {
 
 using Rects = std::vector<Rect>;
 
-TEST(DamageList, KeepsRectsUpToItsLimitThenTakesTheirBoundingBox)
-{
-    DamageList list;
-    Rects added;
-    for (int i = 0; i < static_cast<int>(DamageList::MostRects); ++i)
-        added.push_back({10 + i, 20, 1, 1 + i % 7});
-    list.Add(added);
-    EXPECT_EQ(list.Rects().size(), DamageList::MostRects);
-
-    list.Add({{5, 900, 3, 4}});
-    ASSERT_EQ(list.Rects().size(), 1U);
-    const int right = 10 + static_cast<int>(DamageList::MostRects);
-    EXPECT_EQ(list.Rects()[0], (Rect{5, 20, right - 5, 904 - 20}));
-    list.Clear();
-    EXPECT_TRUE(list.Empty());
-}
-
 // A frame: the buffer written, what was copied into it, what the commit damaged.
 struct Expected {
     std::array<bool, 2> held;
@@ -51,7 +34,7 @@ TEST(BufferDamage, EachBufferGetsWhatChangedSinceItWasLastWrittenAndEachCommitWh
         // Nothing changed: no frame.
         {{true, false}, {}, std::nullopt, {}, {}},
         // The first still held: the second, which still lacks everything, takes it all.
-        {{true, false}, {a}, 1, {whole, a}, {a}},
+        {{true, false}, {a}, 1, {whole}, {a}},
         // The first is free again: it lacks only what changed since it was written.
         {{false, true}, {b}, 0, {a, b}, {b}},
         // Both held: the change waits...
@@ -80,7 +63,7 @@ TEST(BufferDamage, NewBuffersAtANewSizeLackTheWholeCanvas)
     BufferDamage damage;
     damage.Reset(64, 32);
     ASSERT_TRUE(damage.TakeFrame({false, false}));
-    damage.Changed({{0, 0, 16, 16}});
+    damage.Changed(Rects{{0, 0, 16, 16}});
     damage.Reset(100, 50);
     const auto frame = damage.TakeFrame({false, false});
     ASSERT_TRUE(frame);

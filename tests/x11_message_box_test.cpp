@@ -175,7 +175,7 @@ class MessageBoxPicture : public ::testing::Test {
         canvas.SetDensity(Density(1.5));
         layout = LayOutMessageBox(CanvasBoxText(canvas, message), {0, 0, 1920, 1080}, Density(1.5));
         canvas.Resize(layout.place.width, layout.place.height);
-        canvas.TakeDirty();
+        canvas.TakeChanges();
         DrawMessageBox(canvas, layout, button);
     }
 
@@ -230,7 +230,7 @@ TEST_F(MessageBoxPicture, TextOnlyInsideTheLinesAndTheButton)
 TEST_F(MessageBoxPicture, EverythingDrawnIsReportedChanged)
 {
     Draw(ButtonState::Up);
-    const std::vector<Rect> changed = canvas.TakeDirty();
+    const std::vector<Rect> changed = canvas.TakeChanges();
     EXPECT_EQ(BoundsOf(changed), (Rect{0, 0, layout.place.width, layout.place.height}));
     long area = 0;
     for (const Rect& rect : changed)

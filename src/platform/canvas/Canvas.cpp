@@ -2,7 +2,7 @@
 // cache and the record of what changed.
 #include "platform/canvas/Canvas.h"
 
-#include "platform/canvas/ChangeRecord.h"
+#include "platform/canvas/DamageList.h"
 #include "platform/canvas/GlyphBlend.h"
 #include "platform/canvas/GlyphCache.h"
 
@@ -56,7 +56,7 @@ struct Canvas::Impl {
     int width = 0;
     int height = 0;
     int pitch_bytes = 0;
-    ChangeRecord changes;
+    DamageList changes;
 
     std::uint32_t* Row(int y) const
     {
@@ -79,7 +79,7 @@ struct Canvas::Impl {
     void NewPixels()
     {
         changes.Resize(width, height);
-        changes.MarkAll();
+        changes.AddAll();
     }
 
     // Returns the part of the canvas filled.
@@ -205,7 +205,7 @@ void Canvas::SetBackground(Colour colour)
     canvas.background = colour;
     canvas.background_pixel = PixelOf(colour);
     canvas.Fill(canvas.Bounds(), canvas.background_pixel);
-    canvas.changes.MarkAll();
+    canvas.changes.AddAll();
 }
 
 Colour Canvas::Background() const { return impl_->background; }
@@ -237,7 +237,7 @@ Rect Canvas::TextOut(int x, int y, std::string_view text)
         // Glyphs in the background colour over their own cell change nothing: any opacity of a
         // colour over itself gives that colour. The rain's erasers are such text.
         if (canvas.text_pixel == canvas.background_pixel) {
-            canvas.changes.Mark(changed);
+            canvas.changes.Add(changed);
             return changed;
         }
     }
@@ -249,13 +249,13 @@ Rect Canvas::TextOut(int x, int y, std::string_view text)
             changed = Union(changed, canvas.DrawGlyph(size, glyph, pen_x, baseline));
         pen_x += glyph.advance;
     }
-    canvas.changes.Mark(changed);
+    canvas.changes.Add(changed);
     return changed;
 }
 
 void Canvas::FillRect(const Rect& area, Colour colour)
 {
-    impl_->changes.Mark(impl_->Fill(area, PixelOf(colour)));
+    impl_->changes.Add(impl_->Fill(area, PixelOf(colour)));
 }
 
 void Canvas::FrameRect(const Rect& area, int thickness, Colour colour)
@@ -280,10 +280,8 @@ int Canvas::LineHeight() const { return impl_->current->ascender - impl_->curren
 
 GlyphCache& Canvas::Glyphs() { return *impl_->glyphs; }
 
-std::vector<Rect> Canvas::TakeDirty() { return impl_->changes.Take(); }
+std::vector<Rect> Canvas::TakeChanges() { return impl_->changes.Take(); }
 
-std::vector<Rect> Canvas::TakeDrawnAreas() { return impl_->changes.TakeAreas(); }
-
-void Canvas::MarkAllDirty() { impl_->changes.MarkAll(); }
+void Canvas::MarkAllChanged() { impl_->changes.AddAll(); }
 
 } // namespace sorvane

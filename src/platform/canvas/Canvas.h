@@ -5,7 +5,7 @@
 // background modes 1 (transparent) and 2 (opaque), and TextOut of Windows-1252 bytes at the
 // character cell's top-left corner. Like a raster font, a glyph draws nothing outside its cell
 // (its advance across, ascent plus descent down), so an opaque cell over it wipes all of it. It
-// keeps a record of what changed so that a window can show only that (ChangeRecord.h), and draws
+// keeps a record of what changed so that a window can show only that (DamageList.h), and draws
 // its glyphs from a cache that canvases may share (GlyphCache.h). Dependencies: FreeType,
 // fontconfig (font lookup only).
 #pragma once
@@ -79,14 +79,11 @@ class Canvas {
     // The glyphs it draws with, which may be kept from one run to the next (GlyphCache.h).
     GlyphCache& Glyphs();
 
-    // Areas changed since the last call, clipped to the canvas and coalesced into 16 x 16 tiles.
-    std::vector<Rect> TakeDirty();
-    // The same changes as drawn: each text's glyph boxes (its cell where opaque) and each fill, not
-    // joined; the tiles where the whole canvas changed or a great many areas did
-    // (ChangeRecord::TakeAreas). A tenth of the tiles' pixels for a frame of rain. Either take
-    // ends the record.
-    std::vector<Rect> TakeDrawnAreas();
-    void MarkAllDirty();
+    // What changed since the last call, as a window shows it (DamageList.h): each text's glyph boxes
+    // (its cell where opaque) and each fill; the whole canvas where its background was set or its
+    // pixels are new; their tiles where a great many areas changed.
+    std::vector<Rect> TakeChanges();
+    void MarkAllChanged();
 
   private:
     struct Impl;

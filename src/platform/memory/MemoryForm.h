@@ -20,9 +20,9 @@ class MemoryForm : public CanvasForm {
 
     void Show() override {}
     void Maximize() override {}
-    // Nothing to show; the changed areas are taken as a window would, so that the bookkeeping
+    // Nothing to show; the changes are taken as the windows take them, so that the bookkeeping
     // costs what it costs on screen.
-    void DoEvents() override { canvas_.TakeDirty(); }
+    void DoEvents() override { canvas_.TakeChanges(); }
 };
 
 // Real folder listing and a clock that starts at a given time of day and moves only when the

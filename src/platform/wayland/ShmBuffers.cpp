@@ -14,32 +14,18 @@
 
 namespace sorvane {
 
-void DamageList::Add(const std::vector<Rect>& rects)
-{
-    rects_.insert(rects_.end(), rects.begin(), rects.end());
-    if (rects_.size() <= MostRects)
-        return;
-    rects_.assign(1, BoundsOf(rects_));
-}
-
 void BufferDamage::Reset(int width, int height)
 {
-    const std::vector<Rect> whole{Rect{0, 0, width, height}};
-    for (DamageList& stale : stale_) {
-        stale.Clear();
-        stale.Add(whole);
+    for (DamageList* list : {&stale_[0], &stale_[1], &unshown_}) {
+        list->Resize(width, height);
+        list->AddAll();
     }
-    unshown_.Clear();
-    unshown_.Add(whole);
 }
 
-void BufferDamage::Changed(const std::vector<Rect>& rects)
+void BufferDamage::Changed(std::span<const Rect> rects)
 {
-    if (rects.empty())
-        return;
-    for (DamageList& stale : stale_)
-        stale.Add(rects);
-    unshown_.Add(rects);
+    for (DamageList* list : {&stale_[0], &stale_[1], &unshown_})
+        list->Add(rects);
 }
 
 std::optional<BufferDamage::Frame> BufferDamage::TakeFrame(const std::array<bool, 2>& held)
@@ -51,10 +37,8 @@ std::optional<BufferDamage::Frame> BufferDamage::TakeFrame(const std::array<bool
         return std::nullopt;
     Frame frame;
     frame.buffer = static_cast<std::size_t>(free - held.begin());
-    frame.copy = stale_[frame.buffer].Rects();
-    frame.damage = unshown_.Rects();
-    stale_[frame.buffer].Clear();
-    unshown_.Clear();
+    frame.copy = stale_[frame.buffer].Take();
+    frame.damage = unshown_.Take();
     return frame;
 }
 

@@ -1,16 +1,19 @@
 // A surface's pair of wl_shm buffers and what each of them lacks. The canvas keeps the picture; a
 // buffer is brought up to date from it only where it changed since that buffer was last written,
 // and never while the compositor still reads it. BufferDamage is that bookkeeping alone (no
-// Wayland), so that it can be tested by itself.
+// Wayland), so that it can be tested by itself; each of its lists is a DamageList, as the canvas's
+// own record is.
 // Dependencies: libwayland-client, Linux's memfd_create.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/DamageList.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct wl_buffer;
@@ -19,28 +22,13 @@ struct wl_surface;
 
 namespace sorvane {
 
-// Rectangles that changed. Past MostRects of them (a buffer the compositor held for a few frames)
-// they become their bounding box: one large copy costs less than thousands of small ones.
-class DamageList {
-  public:
-    static constexpr std::size_t MostRects = 512;
-
-    void Add(const std::vector<Rect>& rects);
-    void Clear() { rects_.clear(); }
-    bool Empty() const { return rects_.empty(); }
-    const std::vector<Rect>& Rects() const { return rects_; }
-
-  private:
-    std::vector<Rect> rects_;
-};
-
 // What two buffers and a surface lack of the canvas.
 class BufferDamage {
   public:
     // Both buffers are new (or the canvas has a new size): each lacks the whole canvas.
     void Reset(int width, int height);
     // The canvas changed there.
-    void Changed(const std::vector<Rect>& rects);
+    void Changed(std::span<const Rect> rects);
     // Nothing changed since the last commit.
     bool Shown() const { return unshown_.Empty(); }
 
@@ -71,8 +59,8 @@ class ShmBuffers {
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // The canvas changed (its TakeDrawnAreas).
-    void Changed(const std::vector<Rect>& rects) { damage_.Changed(rects); }
+    // The canvas changed (its TakeChanges).
+    void Changed(std::span<const Rect> rects) { damage_.Changed(rects); }
     // Everything is to be shown again (a configure asks for a new commit).
     void ChangedAll() { damage_.Reset(width_, height_); }
     // Something changed that the compositor has not been given yet.

@@ -231,7 +231,7 @@ void Views::GiveBuffers(View& view, const BufferTarget& target)
 void Views::TakeChanges(View& view)
 {
     if (view.buffers)
-        view.buffers->Changed(view.canvas->TakeDrawnAreas());
+        view.buffers->Changed(view.canvas->TakeChanges());
 }
 
 FrameFacts Views::FrameFactsOf(const View& view, FrameClock::time_point now)

@@ -68,7 +68,7 @@ void ShowMessageBox(Display* display, const std::string& font_file, Density dens
     ButtonState button = ButtonState::Up; // pressed: went down on the button and has not come up yet
     const auto draw = [&] {
         DrawMessageBox(canvas, layout, button);
-        surface.Show(window, gc, canvas.TakeDirty());
+        surface.Show(window, gc, canvas.TakeChanges());
     };
     bool focused = false;
     for (bool open = true; open;) {

@@ -173,7 +173,7 @@ void X11Form::AttachSurface()
     // spares the start 8 MB of page faults on each side of the connection on a 1080p screen. A
     // host's window may show anything, so it is painted.
     if (!host_window_ && old_pixels.empty() && ShowsOnlyBlack()) {
-        canvas_.TakeDirty();
+        canvas_.TakeChanges();
         return;
     }
     canvas_.SetBackground(canvas_.Background());
@@ -187,8 +187,7 @@ void X11Form::AttachSurface()
 
 bool X11Form::Present()
 {
-    // The areas as drawn, not the canvas's tiles: the X server's copies cost by the pixel.
-    const std::vector<Rect> changed = canvas_.TakeDrawnAreas();
+    const std::vector<Rect> changed = canvas_.TakeChanges();
     if (changed.empty() || HostWindowGone())
         return false;
     surface_->Show(window_, gc_, changed);
@@ -269,7 +268,7 @@ void X11Form::Answer(const Events& events)
     if (events.resized)
         AttachSurface();
     if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
-        canvas_.MarkAllDirty();
+        canvas_.MarkAllChanged();
         Present();
     }
 }
@@ -314,7 +313,7 @@ void X11Form::ShowInHostWindow(const std::string& text)
             AttachSurface();
             DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
         } else if (events.exposed) {
-            canvas_.MarkAllDirty();
+            canvas_.MarkAllChanged();
         }
     }
 }
