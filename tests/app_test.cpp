@@ -1,4 +1,4 @@
-// Start-up: the image folder, how the program ends, and the screen-saver switches.
+// Start-up: the image folder and how the program ends.
 #include "Fakes.h"
 #include "TempFolder.h"
 
@@ -82,77 +82,6 @@ TEST_F(MainTest, ABadImageIsARunTimeErrorWithExitCodeOne)
     ASSERT_EQ(services.errors.size(), 1u);
     EXPECT_NE(services.errors[0].find("broken.bmp"), std::string::npos);
     EXPECT_NE(services.errors[0].find("too short"), std::string::npos);
-}
-
-TEST(ParseSwitches, ReadsTheFormsTheSystemPasses)
-{
-    struct Case {
-        const char* line;
-        SaverMode mode;
-        std::uintptr_t window;
-    } cases[] = {
-        {"", SaverMode::Show, 0},
-        {"/s", SaverMode::Show, 0},
-        {"-S", SaverMode::Show, 0},
-        {"  /s  ", SaverMode::Show, 0},
-        {"/c", SaverMode::Configure, 0},
-        {"/C:1234", SaverMode::Configure, 1234},
-        {"-c 5678", SaverMode::Configure, 5678},
-        {"/p 1234", SaverMode::Preview, 1234},
-        {"/P:987654", SaverMode::Preview, 987654},
-        {"-p   42", SaverMode::Preview, 42},
-        {"/p", SaverMode::Show, 0},
-        {"/p abc", SaverMode::Show, 0},
-        {"/p 99999999999999999999999", SaverMode::Show, 0},
-        {"/x", SaverMode::Show, 0},
-        {"/settings", SaverMode::Show, 0},
-        {"hello", SaverMode::Show, 0},
-    };
-    for (const auto& c : cases) {
-        Switches switches = ParseSwitches(c.line);
-        EXPECT_EQ(switches.mode, c.mode) << '"' << c.line << '"';
-        EXPECT_EQ(switches.window, c.window) << '"' << c.line << '"';
-    }
-}
-
-TEST(ReadPictureOptions, ReadsTheThreeSettingsInEitherSpellingAndLeavesTheRest)
-{
-    using Kinds = std::optional<PictureKinds>;
-    const Kinds any = PictureKinds::AnyPicture, none = std::nullopt;
-    struct Case {
-        std::vector<std::string> arguments;
-        OptionSpelling spelling;
-        std::optional<std::string> folder, picture;
-        Kinds kinds;
-        std::vector<std::string> others;
-    } cases[] = {
-        {{}, OptionSpelling::Posix, {}, {}, none, {}},
-        {{"-images", "a b", "-image", "c.png", "-pictures"}, OptionSpelling::Posix, "a b", "c.png", any, {}},
-        {{"--image", "x.jpg", "--pictures", "-root"}, OptionSpelling::Posix, {}, "x.jpg", any, {"-root"}},
-        {{"-Pictures", "/image", "x"}, OptionSpelling::Posix, {}, {}, none, {"-Pictures", "/image", "x"}},
-        {{"/S", "/IMAGE", "C:\\My Pictures\\a.jpg", "-Pictures", "/images", "%USERPROFILE%\\Depth"},
-         OptionSpelling::Windows,
-         "%USERPROFILE%\\Depth",
-         "C:\\My Pictures\\a.jpg",
-         any,
-         {"/S"}},
-        {{"-scale", "2", "--IMAGES", "D:\\x"}, OptionSpelling::Windows, "D:\\x", {}, none, {"-scale", "2"}},
-        {{"-image", "a", "-image", "b"}, OptionSpelling::Posix, {}, "b", none, {}},
-        {{"-imagesx", "a", "-", "--"}, OptionSpelling::Posix, {}, {}, none, {"-imagesx", "a", "-", "--"}},
-    };
-    for (const auto& c : cases) {
-        const PictureOptions options = ReadPictureOptions(c.arguments, c.spelling);
-        const std::string line = c.arguments.empty() ? "" : c.arguments.front();
-        EXPECT_EQ(options.folder, c.folder) << line;
-        EXPECT_EQ(options.single_picture, c.picture) << line;
-        EXPECT_EQ(options.kinds, c.kinds) << line;
-        EXPECT_EQ(options.others, c.others) << line;
-        EXPECT_EQ(options.error, "") << line;
-    }
-    EXPECT_EQ(ReadPictureOptions({"-image"}).error, "-image needs a picture: -image FILE");
-    EXPECT_EQ(ReadPictureOptions({"/images", ""}, OptionSpelling::Windows).error,
-              "/images needs a folder: /images DIR");
-    EXPECT_EQ(ReadPictureOptions({"-images", "a", "--images"}).folder, std::nullopt);
 }
 
 } // namespace

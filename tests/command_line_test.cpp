@@ -1,5 +1,5 @@
-// The Linux saver's picture options: "-images DIR", "-image FILE" and "-pictures", their paths
-// made absolute.
+// The Linux saver's options: "-images DIR", "-image FILE" and "-pictures", their paths made
+// absolute, and the first usage error.
 #include "platform/linux/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ struct ImagesCase {
     std::string error;
 };
 
-TEST(ReadPictureRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
+TEST(ReadLinuxOptions, TakesTheFolderFromEitherSpellingAndResolvesIt)
 {
     const std::string no_error;
     const std::vector<ImagesCase> cases = {
@@ -33,7 +33,8 @@ TEST(ReadPictureRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
         {{"-images", "/"}, "/", no_error},
         {{"-images", "a folder with spaces"}, "/home/ann/work/a folder with spaces", no_error},
         {{"-image", "/srv/pictures"}, std::nullopt, no_error},
-        {{"-Images", "/srv/pictures"}, std::nullopt, no_error},
+        {{"-Images", "/srv/pictures"}, "/srv/pictures", no_error},
+        {{"/images", "~/x"}, "/home/ann/x", no_error},
         {{"-images"}, std::nullopt, "-images needs a folder: -images DIR"},
         {{"-root", "--images"}, std::nullopt, "--images needs a folder: --images DIR"},
         {{"-images", ""}, std::nullopt, "-images needs a folder: -images DIR"},
@@ -43,21 +44,21 @@ TEST(ReadPictureRequest, TakesTheFolderFromEitherSpellingAndResolvesIt)
         std::string line;
         for (const std::string& argument : c.arguments)
             line += "[" + argument + "] ";
-        PictureOptions request = ReadPictureRequest(c.arguments, "/home/ann/work", "/home/ann");
-        EXPECT_EQ(request.folder, c.folder) << line;
+        LinuxOptions request = ReadLinuxOptions(c.arguments, {"/home/ann/work", "/home/ann"});
+        EXPECT_EQ(request.pictures.folder, c.folder) << line;
         EXPECT_EQ(request.error, c.error) << line;
     }
 }
 
-TEST(ReadPictureRequest, LeavesAPathAsGivenWhereTheFolderItIsRelativeToIsUnknown)
+TEST(ReadLinuxOptions, LeavesAPathAsGivenWhereTheFolderItIsRelativeToIsUnknown)
 {
-    EXPECT_EQ(ReadPictureRequest({"-images", "pictures"}, "", "/home/ann").folder, "pictures");
-    EXPECT_EQ(ReadPictureRequest({"-images", "~/pictures"}, "/", "").folder, "/~/pictures");
-    EXPECT_EQ(ReadPictureRequest({"-images", "pictures"}, "/", "").folder, "/pictures");
-    EXPECT_EQ(ReadPictureRequest({"-image", "a.png"}, "", "/home/ann").single_picture, "a.png");
+    EXPECT_EQ(ReadLinuxOptions({"-images", "pictures"}, {"", "/home/ann"}).pictures.folder, "pictures");
+    EXPECT_EQ(ReadLinuxOptions({"-images", "~/pictures"}, {"/", ""}).pictures.folder, "/~/pictures");
+    EXPECT_EQ(ReadLinuxOptions({"-images", "pictures"}, {"/", ""}).pictures.folder, "/pictures");
+    EXPECT_EQ(ReadLinuxOptions({"-image", "a.png"}, {"", "/home/ann"}).pictures.single_picture, "a.png");
 }
 
-TEST(ReadPictureRequest, ResolvesTheSinglePictureAsTheFolderButKeepsItsName)
+TEST(ReadLinuxOptions, ResolvesTheSinglePictureAsTheFolderButKeepsItsName)
 {
     const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
         {{}, std::nullopt},
@@ -68,13 +69,22 @@ TEST(ReadPictureRequest, ResolvesTheSinglePictureAsTheFolderButKeepsItsName)
         {{"-image", "/a.jpg", "-image", "/b.jpg"}, "/b.jpg"},
     };
     for (const auto& [arguments, picture] : cases) {
-        PictureOptions request = ReadPictureRequest(arguments, "/home/ann/work", "/home/ann");
-        EXPECT_EQ(request.single_picture, picture) << (arguments.empty() ? "" : arguments.back());
+        LinuxOptions request = ReadLinuxOptions(arguments, {"/home/ann/work", "/home/ann"});
+        EXPECT_EQ(request.pictures.single_picture, picture) << (arguments.empty() ? "" : arguments.back());
         EXPECT_EQ(request.error, "");
     }
-    PictureOptions missing = ReadPictureRequest({"-pictures", "-image"}, "/home/ann/work", "/home/ann");
+    LinuxOptions missing = ReadLinuxOptions({"-pictures", "-image"}, {"/home/ann/work", "/home/ann"});
     EXPECT_EQ(missing.error, "-image needs a picture: -image FILE");
-    EXPECT_EQ(missing.kinds, PictureKinds::AnyPicture);
+    EXPECT_EQ(missing.pictures.kinds, PictureKinds::AnyPicture);
+}
+
+TEST(ReadLinuxOptions, TheOptionsErrorComesBeforeTheHostWindowsAndTheScaleIsKept)
+{
+    EXPECT_EQ(ReadLinuxOptions({"-window-id", "junk", "-images"}, {"/", "/home/ann"}).error,
+              "-images needs a folder: -images DIR");
+    EXPECT_EQ(ReadLinuxOptions({"-window-id", "junk"}, {"/", "/home/ann"}).error,
+              "\"junk\" is not a window id");
+    EXPECT_EQ(ReadLinuxOptions({"--SCALE", "1.5"}, {"/", "/home/ann"}).scale, 1.5);
 }
 
 } // namespace

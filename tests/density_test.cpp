@@ -1,6 +1,6 @@
 // The display's density: the one rounding rule from logical to physical pixels and font sizes, the
 // user's "-scale S" and the X11 desktop's Xft.dpi.
-#include "app/Main.h"
+#include "app/Options.h"
 #include "common/Density.h"
 #include "platform/x11/XftDensity.h"
 
@@ -82,7 +82,7 @@ TEST(Density, TakesOnlyUsableScalesAndHoldsDesktopsWithinTheDrawableRange)
     EXPECT_EQ(ScaleRangeText(), "a number from 0.5 to 4");
 }
 
-TEST(ReadScaleRequest, TakesANumberFromHalfToFourAndRefusesTheRest)
+TEST(ScaleOption, TakesANumberFromHalfToFourAndRefusesTheRest)
 {
     struct Case {
         std::vector<std::string> arguments;
@@ -114,14 +114,18 @@ TEST(ReadScaleRequest, TakesANumberFromHalfToFourAndRefusesTheRest)
         std::string line;
         for (const std::string& argument : c.arguments)
             line += "[" + argument + "] ";
-        const ScaleRequest request = ReadScaleRequest(c.arguments);
-        EXPECT_EQ(request.scale, c.scale) << line;
-        EXPECT_EQ(!request.error.empty(), c.usage_error) << line << request.error;
+        for (Platform platform : {Platform::Linux, Platform::Windows}) {
+            const Options options = ReadOptions(c.arguments, platform);
+            EXPECT_EQ(options.scale, c.scale) << line;
+            EXPECT_EQ(!options.error.empty(), c.usage_error) << line << options.error;
+        }
     }
-    // The message names the option and what it takes.
-    EXPECT_EQ(ReadScaleRequest({"-scale", "abc"}).error,
+    // The message names the option as written, and what it takes.
+    EXPECT_EQ(ReadOptions({"-scale", "abc"}, Platform::Linux).error,
               "\"abc\" is not a scale: -scale takes a number from 0.5 to 4 (the display's density over 96 "
               "dpi), as in -scale 2");
+    EXPECT_EQ(ReadOptions({"/Scale"}, Platform::Windows).error,
+              "/Scale takes a number from 0.5 to 4 (the display's density over 96 dpi), as in /Scale 2");
 }
 
 TEST(ScaleFromXResources, ReadsXftDpiAsTheDesktopsPublishIt)

@@ -1,5 +1,6 @@
 // Which window the Linux saver is asked to draw into: the id's forms, and how the command line
 // and XSCREENSAVER_WINDOW combine.
+#include "platform/linux/CommandLine.h"
 #include "platform/x11/HostWindow.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(ParseWindowId, ReadsHexAndDecimalAndRefusesAnythingElse)
         EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
 }
 
-TEST(ReadHostWindowRequest, TheOptionWinsOverTheVariableWhichWinsOverRoot)
+TEST(ChooseHostWindow, TheOptionWinsOverTheVariableWhichWinsOverRoot)
 {
     struct Case {
         std::vector<std::string> arguments;
@@ -70,6 +71,8 @@ TEST(ReadHostWindowRequest, TheOptionWinsOverTheVariableWhichWinsOverRoot)
         {{"-window-id", "0x30", "-window-id", "0x31"}, nullptr, false, 49, nullptr},
         {{"-root"}, nullptr, true, std::nullopt, nullptr},
         {{"--root"}, "", true, std::nullopt, nullptr},
+        {{"/Root"}, "", true, std::nullopt, nullptr},
+        {{"-WINDOW-ID", "0x30"}, "0x2a", false, 48, nullptr},
         {{"-root"}, "0x2a", false, 42, nullptr},
         {{"-root", "-window-id", "0x30"}, nullptr, false, 48, nullptr},
         {{"-window-id", "0x30", "-root"}, "0x2a", false, 48, nullptr},
@@ -86,7 +89,7 @@ TEST(ReadHostWindowRequest, TheOptionWinsOverTheVariableWhichWinsOverRoot)
             label += argument + " ";
         label += "with XSCREENSAVER_WINDOW=" + std::string(c.variable ? c.variable : "(unset)");
 
-        HostWindowRequest request = ReadHostWindowRequest(c.arguments, c.variable);
+        HostWindowRequest request = ReadLinuxOptions(c.arguments, {"/", "/root", c.variable}).host;
         EXPECT_EQ(request.root, c.root) << label;
         EXPECT_EQ(request.window_id, c.id) << label;
         if (c.error_mentions)

@@ -1,6 +1,7 @@
 // The Windows saver's rules that need no Windows: what the stereo path means, which of the saved
 // settings and the command line's options rain, the .scr's command line, and pictures turned
 // upright by their orientation tag.
+#include "app/Options.h"
 #include "platform/win32/Orientation.h"
 #include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/SaverSettings.h"
@@ -94,29 +95,39 @@ TEST(SaverCommandLine, PictureOptionsAsWindowsUsersWriteThem)
 {
     struct Case {
         const char* line;
-        std::string switches;
+        SaverMode mode;
+        std::uintptr_t window;
         std::optional<std::string> folder, picture;
         bool pictures;
         std::string usage_error;
     };
     const Case cases[] = {
-        {"/s", "/s", {}, {}, false, ""},
-        {"/s -images \"C:\\My Depth\"", "/s", "C:\\My Depth", {}, false, ""},
-        {"/S /IMAGES D:\\x --Pictures", "/S", "D:\\x", {}, true, ""},
-        {"--image \"E:\\a photo.jpg\" /p 1234", "/p 1234", {}, "E:\\a photo.jpg", false, ""},
-        {"/c:99 -scale 2 -image x.png", "/c:99", {}, "x.png", false, ""},
-        {"/s -images", "/s", {}, {}, false, "-images needs a folder: -images DIR"},
-        {"/s -imagesx D:\\x", "/s -imagesx D:\\x", {}, {}, false, ""},
+        {"/s", SaverMode::Show, 0, {}, {}, false, ""},
+        {"/s -images \"C:\\My Depth\"", SaverMode::Show, 0, "C:\\My Depth", {}, false, ""},
+        {"/S /IMAGES D:\\x --Pictures", SaverMode::Show, 0, "D:\\x", {}, true, ""},
+        {"--image \"E:\\a photo.jpg\" /p 1234", SaverMode::Preview, 1234, {}, "E:\\a photo.jpg", false, ""},
+        {"/c:99 -scale 2 -image x.png", SaverMode::Configure, 99, {}, "x.png", false, ""},
+        {"/s -images", SaverMode::Show, 0, {}, {}, false, "-images needs a folder: -images DIR"},
+        {"/s -imagesx D:\\x", SaverMode::Show, 0, {}, {}, false, ""},
+        {"/p \"1234\" /images \"\"",
+         SaverMode::Preview,
+         1234,
+         {},
+         {},
+         false,
+         "/images needs a folder: /images DIR"},
     };
     for (const Case& item : cases) {
-        const SaverCommandLine line = ReadSaverCommandLine(item.line);
-        EXPECT_EQ(line.switches, item.switches) << item.line;
-        EXPECT_EQ(line.pictures.folder, item.folder) << item.line;
-        EXPECT_EQ(line.pictures.single_picture, item.picture) << item.line;
-        EXPECT_EQ(line.pictures.kinds.has_value(), item.pictures) << item.line;
-        EXPECT_EQ(line.usage_error, item.usage_error) << item.line;
+        const Options options = ReadOptions(SplitCommandLine(item.line), Platform::Windows);
+        EXPECT_EQ(options.mode, item.mode) << item.line;
+        EXPECT_EQ(options.window, item.window) << item.line;
+        EXPECT_EQ(options.pictures.folder, item.folder) << item.line;
+        EXPECT_EQ(options.pictures.single_picture, item.picture) << item.line;
+        EXPECT_EQ(options.pictures.kinds.has_value(), item.pictures) << item.line;
+        EXPECT_EQ(options.error, item.usage_error) << item.line;
     }
-    EXPECT_EQ(ReadSaverCommandLine("/s -scale abc -images").usage_error.substr(0, 18), "\"abc\" is not a sca")
+    EXPECT_EQ(ReadOptions(SplitCommandLine("/s -scale abc -images"), Platform::Windows).error.substr(0, 18),
+              "\"abc\" is not a sca")
         << "the scale's error comes first";
 }
 

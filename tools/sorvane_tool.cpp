@@ -1,6 +1,7 @@
 // sorvane-tool: depth-image tools (make the samples, convert a picture, dump what the saver reads)
 // and a headless render of the real rain into a PNG, with an optional trace of every stamp.
 #include "app/Main.h"
+#include "app/Options.h"
 #include "common/ClockText.h"
 #include "common/Density.h"
 #include "common/Ending.h"

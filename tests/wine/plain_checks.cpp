@@ -3,6 +3,7 @@
 
 #include "Checks.h"
 #include "app/Main.h"
+#include "app/Options.h"
 #include "common/ClockText.h"
 #include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/Win32Form.h"
@@ -101,46 +102,45 @@ void CheckClock()
 
 void CheckCommandLine()
 {
+    using sorvane::SaverMode;
     struct Case {
         const char* line;
         std::vector<std::string> words;
-        std::string switches;
+        SaverMode mode;
+        std::uintptr_t window;
         double scale; // 0: none
         bool usage_error;
     };
     const Case cases[] = {
-        {"", {}, "", 0, false},
-        {"/s", {"/s"}, "/s", 0, false},
-        {"  /p   1234 ", {"/p", "1234"}, "/p 1234", 0, false},
-        {"/p:1234 -scale 2", {"/p:1234", "-scale", "2"}, "/p:1234", 2, false},
-        {"-scale 1.5 /p 99", {"-scale", "1.5", "/p", "99"}, "/p 99", 1.5, false},
-        {"/S /Scale 3", {"/S", "/Scale", "3"}, "/S", 3, false},
-        {"--SCALE \"0.5\" /c", {"--SCALE", "0.5", "/c"}, "/c", 0.5, false},
-        {"/s -scale 4 -scale 1", {"/s", "-scale", "4", "-scale", "1"}, "/s", 1, false},
-        {"\"a b\"\"c\" \"\"", {"a bc", ""}, "a bc ", 0, false},
-        {"/s -scale 0", {"/s", "-scale", "0"}, "/s", 0, true},
-        {"/s -scale -1", {"/s", "-scale", "-1"}, "/s", 0, true},
-        {"/s -scale abc", {"/s", "-scale", "abc"}, "/s", 0, true},
-        {"/s -scale 9", {"/s", "-scale", "9"}, "/s", 0, true},
-        {"/s -scale", {"/s", "-scale"}, "/s", 0, true},
-        {"-scales 2", {"-scales", "2"}, "-scales 2", 0, false},
+        {"", {}, SaverMode::Show, 0, 0, false},
+        {"/s", {"/s"}, SaverMode::Show, 0, 0, false},
+        {"  /p   1234 ", {"/p", "1234"}, SaverMode::Preview, 1234, 0, false},
+        {"/p:1234 -scale 2", {"/p:1234", "-scale", "2"}, SaverMode::Preview, 1234, 2, false},
+        {"-scale 1.5 /p 99", {"-scale", "1.5", "/p", "99"}, SaverMode::Preview, 99, 1.5, false},
+        {"/S /Scale 3", {"/S", "/Scale", "3"}, SaverMode::Show, 0, 3, false},
+        {"--SCALE \"0.5\" /c", {"--SCALE", "0.5", "/c"}, SaverMode::Configure, 0, 0.5, false},
+        {"/s -scale 4 -scale 1", {"/s", "-scale", "4", "-scale", "1"}, SaverMode::Show, 0, 1, false},
+        {"\"a b\"\"c\" \"\"", {"a bc", ""}, SaverMode::Show, 0, 0, false},
+        {"/s -scale 0", {"/s", "-scale", "0"}, SaverMode::Show, 0, 0, true},
+        {"/s -scale -1", {"/s", "-scale", "-1"}, SaverMode::Show, 0, 0, true},
+        {"/s -scale abc", {"/s", "-scale", "abc"}, SaverMode::Show, 0, 0, true},
+        {"/s -scale 9", {"/s", "-scale", "9"}, SaverMode::Show, 0, 0, true},
+        {"/s -scale", {"/s", "-scale"}, SaverMode::Show, 0, 0, true},
+        {"-scales 2", {"-scales", "2"}, SaverMode::Show, 0, 0, false},
     };
     for (const Case& item : cases) {
-        Check(sorvane::SplitCommandLine(item.line) == item.words,
-              std::string("words of [") + item.line + "]");
-        sorvane::SaverCommandLine line = sorvane::ReadSaverCommandLine(item.line);
-        Check(line.switches == item.switches,
-              std::string("switches of [") + item.line + "]: " + line.switches);
-        Check(line.scale.scale.value_or(0) == item.scale && line.scale.error.empty() != item.usage_error,
-              std::string("scale of [") + item.line + "]: " + line.scale.error);
+        const std::vector<std::string> words = sorvane::SplitCommandLine(item.line);
+        Check(words == item.words, std::string("words of [") + item.line + "]");
+        const sorvane::Options options = sorvane::ReadOptions(words, sorvane::Platform::Windows);
+        Check(options.mode == item.mode && options.window == item.window,
+              std::string("switch of [") + item.line + "]: window " + std::to_string(options.window));
+        Check(options.scale.value_or(0) == item.scale && options.error.empty() != item.usage_error,
+              std::string("scale of [") + item.line + "]: " + options.error);
     }
-    Check(sorvane::ReadSaverCommandLine("/s -scale abc").scale.error ==
+    Check(sorvane::ReadOptions({"/s", "-scale", "abc"}, sorvane::Platform::Windows).error ==
               "\"abc\" is not a scale: -scale takes a number from 0.5 to 4 (the display's density over 96 "
               "dpi), as in -scale 2",
           "a bad scale says what the option takes");
-    Check(sorvane::ParseSwitches(sorvane::ReadSaverCommandLine("-scale 2 /p 1234").switches).mode ==
-              sorvane::SaverMode::Preview,
-          "a preview with the scale before its switch");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// The Linux saver's options, made absolute against the surroundings.
 #include "platform/linux/CommandLine.h"
 
 #include <cstdlib>
@@ -17,29 +18,43 @@ std::string ResolvePath(std::string text, const std::string& current_folder, con
     return text;
 }
 
-} // namespace
-
-PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments,
-                                  const std::string& current_folder, const std::string& home)
+void ResolvePictures(PictureOptions& pictures, const std::string& current_folder, const std::string& home)
 {
-    PictureOptions options = ReadPictureOptions(arguments);
-    if (options.folder) {
-        std::string& folder = *options.folder;
+    if (pictures.folder) {
+        std::string& folder = *pictures.folder;
         folder = ResolvePath(folder, current_folder, home);
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
     }
-    if (options.single_picture)
-        options.single_picture = ResolvePath(*options.single_picture, current_folder, home);
-    return options;
+    if (pictures.single_picture)
+        pictures.single_picture = ResolvePath(*pictures.single_picture, current_folder, home);
 }
 
-PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments)
+} // namespace
+
+Surroundings ProcessSurroundings()
 {
+    Surroundings surroundings;
     std::error_code error;
-    std::string current_folder = std::filesystem::current_path(error).string();
-    const char* home = std::getenv("HOME");
-    return ReadPictureRequest(arguments, error ? std::string() : current_folder, home ? home : "");
+    const std::string current_folder = std::filesystem::current_path(error).string();
+    if (!error)
+        surroundings.current_folder = current_folder;
+    if (const char* home = std::getenv("HOME"))
+        surroundings.home = home;
+    surroundings.xscreensaver_window = std::getenv("XSCREENSAVER_WINDOW");
+    return surroundings;
+}
+
+LinuxOptions ReadLinuxOptions(const std::vector<std::string>& arguments, const Surroundings& surroundings)
+{
+    const Options options = ReadOptions(arguments, Platform::Linux);
+    LinuxOptions linux_options;
+    linux_options.pictures = options.pictures;
+    ResolvePictures(linux_options.pictures, surroundings.current_folder, surroundings.home);
+    linux_options.scale = options.scale;
+    linux_options.host = ChooseHostWindow(options.window_id, options.root, surroundings.xscreensaver_window);
+    linux_options.error = !options.error.empty() ? options.error : linux_options.host.error;
+    return linux_options;
 }
 
 } // namespace sorvane

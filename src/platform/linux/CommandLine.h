@@ -1,23 +1,36 @@
-// The picture options a user gives the Linux saver: "-images DIR", "-image FILE" and "-pictures",
-// each also with "--" as xscreensaver may pass them, read as on every platform and with their
-// paths made absolute. Other arguments are left to the window choice.
+// The Linux saver's options: the table's rows for Linux read in one pass, their paths made
+// absolute, and the host's window chosen with XSCREENSAVER_WINDOW.
 #pragma once
 
-#include "app/Main.h"
+#include "app/Options.h"
+#include "platform/x11/HostWindow.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
-// The paths are made absolute against current_folder, so that the messages name the folder and
-// file that were used; a leading "~" stands for home, as xscreensaver starts a plain command line
-// without a shell. A folder's trailing slashes are dropped. current_folder or home may be empty
-// when they are unknown.
-PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments,
-                                  const std::string& current_folder, const std::string& home);
+// What the options are read against. Either folder may be empty when it is unknown.
+struct Surroundings {
+    std::string current_folder;
+    std::string home;
+    const char* xscreensaver_window = nullptr; // nullptr when unset
+};
 
-// The same against the process's current folder and HOME.
-PictureOptions ReadPictureRequest(const std::vector<std::string>& arguments);
+// The surroundings of this process: its current folder, HOME and XSCREENSAVER_WINDOW.
+Surroundings ProcessSurroundings();
+
+struct LinuxOptions {
+    PictureOptions pictures; // paths absolute where the surroundings allow
+    std::optional<double> scale;
+    HostWindowRequest host;
+    std::string error; // the first usage error, the options' before the host window's
+};
+
+// The arguments, without the program's name. Paths are made absolute against current_folder, so
+// that the messages name the folder and file that were used; a leading "~" stands for home, as
+// xscreensaver starts a plain command line without a shell. A folder's trailing slashes are dropped.
+LinuxOptions ReadLinuxOptions(const std::vector<std::string>& arguments, const Surroundings& surroundings);
 
 } // namespace sorvane

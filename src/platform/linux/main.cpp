@@ -103,20 +103,17 @@ int RunOnWayland(wl_display* display, PosixServices& services, const std::string
 std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, PosixServices& services,
                                    std::string& error)
 {
-    Options options;
-    sorvane::PictureOptions images = sorvane::ReadPictureRequest(arguments);
-    sorvane::ScaleRequest scale = sorvane::ReadScaleRequest(arguments);
-    sorvane::HostWindowRequest host =
-        sorvane::ReadHostWindowRequest(arguments, std::getenv("XSCREENSAVER_WINDOW"));
-    error = !images.error.empty() ? images.error : !scale.error.empty() ? scale.error : host.error;
+    const sorvane::LinuxOptions read = sorvane::ReadLinuxOptions(arguments, sorvane::ProcessSurroundings());
+    error = read.error;
     if (!error.empty())
         return std::nullopt;
-    options.pictures.folder = images.folder.value_or(sorvane::InitImageFolder(services));
-    options.pictures.single_picture = images.single_picture.value_or("");
-    options.pictures.kinds = images.kinds.value_or(sorvane::PictureKinds::DepthBitmaps);
-    options.scale = scale.scale;
-    options.host_window = host.window_id.value_or(0);
-    options.root = host.root;
+    Options options;
+    options.pictures.folder = read.pictures.folder.value_or(sorvane::InitImageFolder(services));
+    options.pictures.single_picture = read.pictures.single_picture.value_or("");
+    options.pictures.kinds = read.pictures.kinds.value_or(sorvane::PictureKinds::DepthBitmaps);
+    options.scale = read.scale;
+    options.host_window = read.host.window_id.value_or(0);
+    options.root = read.host.root;
     return options;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Main.h"
+#include "app/Options.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,8 @@
-// The Windows screen saver's entry point: reads the switches the system starts it with (and a
-// user's -scale) and runs the rain full screen or in a preview host's window, from the saved
-// settings, or opens the settings dialog.
+// The Windows screen saver's entry point: reads its command line through the option table (the
+// switches the system starts it with, and a user's options) and runs the rain full screen or in a
+// preview host's window, from the saved settings, or opens the settings dialog.
 #include "app/Main.h"
+#include "app/Options.h"
 #include "common/Ending.h"
 #include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/SettingsDialog.h"
@@ -43,23 +44,23 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         std::unique_ptr<sorvane::Win32Form>& form)
 {
     using sorvane::SaverMode;
-    const sorvane::SaverCommandLine line = sorvane::ReadSaverCommandLine(command_line);
-    const sorvane::Switches switches = sorvane::ParseSwitches(line.switches);
+    const sorvane::Options options =
+        sorvane::ReadOptions(sorvane::SplitCommandLine(command_line), sorvane::Platform::Windows);
     // A usage error has no console to go to: it is the program's message, where its other
     // messages go (a box, or the text in a preview), and ends it as a run-time error does.
-    const std::string& usage_error = line.usage_error;
+    const std::string& usage_error = options.error;
     auto report_usage_error = [&] {
         services.ReportRunTimeError(usage_error);
         return sorvane::ExitRunTimeError;
     };
-    switch (switches.mode) {
+    switch (options.mode) {
     case SaverMode::Configure:
-        services.SetOwnerWindow(WindowOrZero(switches.window));
+        services.SetOwnerWindow(WindowOrZero(options.window));
         if (!usage_error.empty())
             return report_usage_error();
-        return Configure(WindowOrZero(switches.window), services);
+        return Configure(WindowOrZero(options.window), services);
     case SaverMode::Preview: {
-        std::uintptr_t parent = WindowOrZero(switches.window);
+        std::uintptr_t parent = WindowOrZero(options.window);
         if (!parent) // the host is gone already: the error output is all there is
             return usage_error.empty() ? sorvane::ExitClean : report_usage_error();
         // The settings dialog starts a preview every time it opens: a box there would greet the
@@ -70,8 +71,8 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
                 form->ShowTextUntilEnd(text);
         });
         form = std::make_unique<sorvane::Win32Form>(parent);
-        if (line.scale.scale)
-            form->SetDensity(sorvane::Density(*line.scale.scale));
+        if (options.scale)
+            form->SetDensity(sorvane::Density(*options.scale));
         if (!usage_error.empty())
             return report_usage_error();
         break;
@@ -81,14 +82,14 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         if (!usage_error.empty())
             return report_usage_error();
         form = std::make_unique<sorvane::Win32Form>();
-        if (line.scale.scale)
-            form->SetDensity(sorvane::Density(*line.scale.scale));
+        if (options.scale)
+            form->SetDensity(sorvane::Density(*options.scale));
         services.SetOwnerWindow(form->Window());
         break;
     }
     // The saved settings, each overridden by an option given.
     const sorvane::PictureSettings pictures =
-        sorvane::ChoosePictures(sorvane::LoadSettings(), line.pictures, sorvane::InitImageFolder(services),
+        sorvane::ChoosePictures(sorvane::LoadSettings(), options.pictures, sorvane::InitImageFolder(services),
                                 sorvane::ExpandVariables, sorvane::ResolveOptionPath);
     return sorvane::RunProgram(*form, services, pictures);
 }

@@ -1,3 +1,4 @@
+// The host window's id, as xscreensaver writes it, and which of the ways to name one wins.
 #include "platform/x11/HostWindow.h"
 
 #include <cerrno>
@@ -20,18 +21,11 @@ std::optional<std::uintptr_t> ParseWindowId(const std::string& text)
     return static_cast<std::uintptr_t>(value);
 }
 
-HostWindowRequest ReadHostWindowRequest(const std::vector<std::string>& arguments,
-                                        const char* xscreensaver_window)
+HostWindowRequest ChooseHostWindow(const std::optional<std::string>& window_id, bool root,
+                                   const char* xscreensaver_window)
 {
     HostWindowRequest request;
-    bool root = false;
-    std::optional<std::string> window_id_text;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "-root" || arguments[i] == "--root")
-            root = true;
-        else if ((arguments[i] == "-window-id" || arguments[i] == "--window-id") && i + 1 < arguments.size())
-            window_id_text = arguments[++i];
-    }
+    std::optional<std::string> window_id_text = window_id;
     if (!window_id_text && xscreensaver_window && *xscreensaver_window)
         window_id_text = xscreensaver_window;
 
