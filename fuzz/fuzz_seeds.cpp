@@ -2,9 +2,10 @@
 // into DIR/loader, time-of-day texts and switches into DIR/clock, kept glyph files made by the
 // project's own writer into DIR/glyphs, picture sizes and pixels into DIR/picture, and small
 // pictures of every kind the decoder takes, whole, cut short, turned and too large, made by the
-// tests' encoders, into DIR/pixbuf.
+// tests' encoders, into DIR/pixbuf, and photos that carry a depth map (GDepth, ExtendedXMP,
+// Dynamic Depth, MPF) into DIR/depth.
 // Usage: fuzz_seeds DIR
-#include "PictureFiles.h"
+#include "DepthPhotoFiles.h"
 
 #include "depth/DepthMap.h"
 #include "platform/canvas/GlyphFile.h"
@@ -121,5 +122,18 @@ int main(int argc, char** argv)
     Write(pixbuf / "turned.jpeg", files::WithExifOrientation(files::EncodePicture(small, "jpeg"), 6));
     const std::string pgm = "P5\n3 2\n255\n\x01\x02\x03\x04\x05\x06";
     Write(pixbuf / "levels.pgm", files::Bytes(pgm.begin(), pgm.end()));
+
+    const std::filesystem::path depth = std::filesystem::path(argv[1]) / "depth";
+    std::filesystem::create_directories(depth);
+    const files::Bytes jpeg = files::EncodePicture(files::DarkSubject(16, 12), "jpeg");
+    const files::Bytes map = files::EncodePicture(files::Filled(8, 6, 0, 255), "png");
+    Write(depth / "gdepth.jpg", files::GDepthJpeg(jpeg, map));
+    Write(depth / "extended.jpg", files::GDepthExtendedJpeg(jpeg, map, {2, 0, 1}));
+    Write(depth / "dynamic.jpg",
+          files::DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", map, 2}},
+                                  files::DynamicDepthMap("Depth", "android/depthmap")));
+    Write(depth / "mpf.jpg",
+          files::MpfJpeg(jpeg, {files::AppleAuxiliary(jpeg, "urn:com:apple:photo:2018:aux:disparity")}));
+    Write(depth / "exif.jpg", files::WithExifOrientation(jpeg, 6));
     return 0;
 }

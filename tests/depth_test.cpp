@@ -114,6 +114,29 @@ TEST(PickImageFile, PassesOverDotNamesAndFoldersWhereverTheyStand)
     }
 }
 
+TEST(PickImageFile, TakesADepthFileBesideAPictureAsItsDepthNotAsAPicture)
+{
+    FakeServices services;
+    services.entries = {
+        {"cat-depth.png", true}, {"cat.jpg", true}, {"dog-depth.png", true}, {"owl.heic", true}};
+    // Among pictures, three candidates: cat.jpg, dog-depth.png (no dog beside it) and owl.heic.
+    const std::pair<const char*, const char*> cases[] = {
+        {"1:00:00", "cat.jpg"}, {"1:00:25", "dog-depth.png"}, {"1:00:59", "owl.heic"}};
+    for (const auto& [time, expected] : cases) {
+        services.times = {time};
+        Random random;
+        std::vector<std::string> candidates;
+        EXPECT_EQ(PickImageFile("/p", services, random, PictureKinds::AnyPicture, &candidates), expected)
+            << time;
+        EXPECT_EQ(candidates, (std::vector<std::string>{"cat.jpg", "dog-depth.png", "owl.heic"}));
+    }
+    // Depth images alone: the names are as they come.
+    services.entries = {{"a-depth.bmp", true}, {"a.bmp", true}};
+    services.times = {"1:00:00"};
+    Random random;
+    EXPECT_EQ(PickImageFile("/p", services, random, PictureKinds::DepthBitmaps), "a-depth.bmp");
+}
+
 TEST(PickImageFile, ShowsTheMessageAndEndsWhenNothingCanBeChosen)
 {
     std::vector<std::vector<FolderEntry>> listings = {

@@ -194,6 +194,13 @@ TEST(PickableAfter, TakesWhatSomeSecondPicksFromTheOneAfterTheCurrentRound)
                   pickable.end());
 }
 
+// The map of a picture fitted whole into what a 1024 x 768 screen shows, as the rain asks for it.
+std::vector<std::uint8_t> OnTheScreen(const RgbaPicture& picture)
+{
+    return PlacedGray(picture, DepthMapSide,
+                      PlaceInMap(picture.width, picture.height, DepthMapSide, {1024, 768}));
+}
+
 struct PictureRain {
     PictureRain()
     {
@@ -222,8 +229,7 @@ TEST(PictureRainTest, PicksAmongPicturesOfAnyKindAndLoadsTheirMaps)
         const std::string name =
             f.services.entries[std::size_t(PickIndex(second, 6) + (PickIndex(second, 6) >= 2))].name;
         picked.insert(name);
-        ASSERT_EQ(f.rain.map.Pixels, DepthMapFromPicture(f.services.pictures["/pictures/" + name]).Pixels)
-            << second;
+        ASSERT_EQ(f.rain.map.Pixels, OnTheScreen(f.services.pictures["/pictures/" + name])) << second;
         EXPECT_EQ(f.rain.ColumnScale, 60.0);
     }
     EXPECT_EQ(picked, (std::set<std::string>{"a.png", "b.JPG", "d.bmp", "e.gif", "f.jpeg", "g.TIFF"}));
@@ -237,7 +243,7 @@ TEST(PictureRainTest, ASinglePictureIsTakenAtEveryCycleWithoutAPickButWithTheSee
     for (const char* time : {"7:00:05", "7:00:59"}) {
         f.services.times = {time};
         BeginImageCycle(f.rain);
-        EXPECT_EQ(f.rain.map.Pixels, DepthMapFromPicture(Picture(5)).Pixels);
+        EXPECT_EQ(f.rain.map.Pixels, OnTheScreen(Picture(5)));
         Random seeded(7 * std::stoi(std::string(time).substr(5)));
         EXPECT_EQ(f.rain.FrameBudget, seeded.Below(BudgetRange)) << time;
     }

@@ -2,7 +2,7 @@
 // settings and the command line's options rain, the .scr's command line, and pictures turned
 // upright by their orientation tag.
 #include "app/Options.h"
-#include "platform/win32/Orientation.h"
+#include "common/Orientation.h"
 #include "platform/win32/SaverCommandLine.h"
 #include "platform/win32/SaverSettings.h"
 

@@ -2,7 +2,6 @@
 #include "tools/ToolPlatform.h"
 
 #include "platform/memory/MemoryForm.h"
-#include "platform/pixbuf/PixbufDecoder.h"
 
 #include <stb_image_write.h>
 
@@ -49,8 +48,6 @@ class CanvasRenderWindow : public RenderWindow {
 std::vector<std::string> CommandWords(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-RgbaPicture DecodeToolPicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
 std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {

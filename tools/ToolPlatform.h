@@ -20,9 +20,6 @@ std::vector<std::string> CommandWords(int argc, char** argv);
 // A file opened for writing in binary by its UTF-8 name; nullptr, errno set, when it cannot be.
 std::FILE* OpenForWriting(const std::string& path);
 
-// A picture of any kind, decoded and turned upright as the saver does it.
-RgbaPicture DecodeToolPicture(const PictureRequest& request);
-
 // A window with no screen that the rain runs on, at a density, whose picture is saved as a PNG.
 class RenderWindow {
   public:

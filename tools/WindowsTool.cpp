@@ -4,7 +4,6 @@
 #include "tools/ToolPlatform.h"
 
 #include "platform/win32/DibForm.h"
-#include "platform/win32/WicDecoder.h"
 #include "platform/win32/WicEncoder.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Services.h"
@@ -52,8 +51,6 @@ std::vector<std::string> CommandWords(int, char**)
 }
 
 std::FILE* OpenForWriting(const std::string& path) { return _wfopen(Widen(path).c_str(), L"wb"); }
-
-RgbaPicture DecodeToolPicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
 std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {

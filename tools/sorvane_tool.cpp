@@ -7,6 +7,7 @@
 #include "common/Ending.h"
 #include "common/Utf8Path.h"
 #include "depth/DepthMap.h"
+#include "depth/PhotoDepth.h"
 #include "depth/PictureDepth.h"
 #include "rain/Rain.h"
 #include "tools/ToolPlatform.h"
@@ -35,9 +36,10 @@ Depth-image tools for the Sorvane screen saver, and a headless render of its rai
 
 commands:
   make DIR                       write the built-in sample depth images into DIR
-  convert IN OUT.bmp [--size N] [--invert]
-                                 turn a PNG, JPEG, GIF, BMP or TIFF picture (or PGM on
-                                 Linux) into a depth image
+  convert IN OUT.bmp [--size N] [--invert] [--screen WxH] [--gray]
+                                 turn a photo's own depth map, or the gray level of a PNG,
+                                 JPEG, GIF, BMP, TIFF or HEIC picture (or PGM on Linux),
+                                 into a depth image
   dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
   render --images DIR | --image FILE [--pictures] --size WxH --frames N --clock HH:MM:SS
          --out OUT.png [--trace FILE] [--scale S]
@@ -52,22 +54,36 @@ Writes the built-in sample depth images (sphere.bmp, ripple.bmp, word.bmp, 256 x
 creating it when needed.
 )";
 
-constexpr const char* ConvertUsage = R"(usage: sorvane-tool convert IN OUT.bmp [--size N] [--invert]
+constexpr const char* ConvertUsage =
+    R"(usage: sorvane-tool convert IN OUT.bmp [--size N] [--invert] [--screen WxH] [--gray]
 
-Reads IN (PNG, JPEG, GIF's first frame, BMP of any depth, TIFF, or PGM on Linux) and writes
-OUT.bmp, an N x N 24-bit BMP of gray levels that the saver can show. Light is near, dark is
-far: near parts of the picture get larger, brighter characters pushed out from the centre. The
-saver run with -pictures makes exactly this of a picture (at 256 x 256), through the same
-decoder.
+Reads IN (PNG, JPEG, GIF's first frame, BMP of any depth, TIFF, HEIC on Linux, or PGM on Linux)
+and writes OUT.bmp, an N x N 24-bit BMP of gray levels that the saver can show. Light is near,
+dark is far: near parts of the picture get larger, brighter characters pushed out from the
+centre. It prints where the depth came from.
 
-  --size N    side of the square result, 1 to 4096 (default 256). Use a multiple of 4: other
-              sizes pad each row, and the saver reads the padding as pixels.
-  --invert    swap near and far (255 - gray), for pictures where dark means near
+A photo taken in a phone's portrait or lens-blur mode carries the depth the phone measured, and
+that is the depth image: Google's depth map (GDepth, also in ExtendedXMP), Android's Dynamic
+Depth, Apple's disparity or depth image (MPF in a JPEG; the depth image of a HEIC on Linux), or a
+depth file beside the picture (cat-depth.png or cat-depth.jpg for cat.jpg, bright near). A map
+that cannot be read, or does not fit the picture, gives the gray level instead. Otherwise the
+gray level of the picture is the depth.
 
-Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture is first
-turned upright by its own orientation tag (EXIF), as a photo viewer shows it. A picture that is
-not square is centred and cropped to a square, then resampled (averaged when shrinking, bilinear
-when growing). On Linux a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves
+The saver run with -pictures makes exactly this of a picture (at 256 x 256) for its screen,
+through the same decoder: as convert --screen with the screen's size.
+
+  --size N      side of the square result, 1 to 4096 (default 256). Use a multiple of 4: other
+                sizes pad each row, and the saver reads the padding as pixels.
+  --invert      swap near and far (255 - gray), for pictures or depth files where dark means near
+  --screen WxH  fit the whole picture into the part of the map that a screen of W x H shows
+                (the rain lays the map across the screen's width, so a 1920 x 1080 screen shows
+                its top 256 x 144), centred, with gray 0 (far) around it
+  --gray        the picture's gray level, even where it carries a depth map
+
+Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture (and the depth
+map it carries) is first turned upright by its own orientation tag (EXIF), as a photo viewer
+shows it. Without --screen, a picture that is not square is centred and cropped to a square;
+then it is resampled (averaged when shrinking, bilinear when growing). On Linux a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves
 at least N pixels across its square. Pictures of more than 64 megapixels (8192 x 8192) are refused.
 
 The saver shows a depth image mirrored left to right: it reads each column of the rain from the
@@ -92,7 +108,8 @@ images from DIR, and writes the last frame as an RGB PNG. The time of day starts
 
   --images DIR       folder of 24-bit BMP depth images (as the saver's -images)
   --image FILE       one single picture that every image cycle takes (as the saver's -image)
-  --pictures         pictures of any kind, each converted as convert does (as -pictures)
+  --pictures         pictures of any kind, each converted as convert --screen WxH does (as
+                     -pictures): a photo's own depth map where it carries one
   --size WxH         window size in pixels, 1 to 8192 each way
   --frames N         frames to run, at least 1
   --clock HH:MM:SS   time of day at the start, 24-hour
@@ -210,14 +227,37 @@ int Make(const Arguments& arguments)
     return 0;
 }
 
-// The picture as the saver reads it, converted to an N x N depth image: a 24-bit BMP.
-std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, int size, bool invert)
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+WindowSize ParseWindowSize(const std::string& text, const char* option = "--size")
 {
-    std::vector<std::uint8_t> gray = SquareGray(DecodeToolPicture({path, size}), size);
+    constexpr int Largest = 8192;
+    auto cross = text.find_first_of("xX");
+    std::optional<long long> width, height;
+    if (cross != std::string::npos) {
+        width = ParseNumber(text.substr(0, cross), 1, Largest);
+        height = ParseNumber(text.substr(cross + 1), 1, Largest);
+    }
+    if (!width || !height)
+        throw UsageError(std::string(option) + " must be WxH with W and H from 1 to " +
+                         std::to_string(Largest) + ", not \"" + text + "\"");
+    return {static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+// The picture's depth as the saver makes it, as an N x N depth image: a 24-bit BMP.
+std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, const DepthOptions& options, bool invert)
+{
+    std::string message;
+    const std::unique_ptr<Services> services = MakeRenderServices(0, message);
+    PhotoDepth depth = MakePhotoDepth(*services, path, options);
     if (invert)
-        for (auto& level : gray)
+        for (auto& level : depth.gray)
             level = static_cast<std::uint8_t>(255 - level);
-    return DepthBmpOfGray(gray, size);
+    std::cout << "depth from " << DepthSourceName(depth.source) << "\n";
+    return DepthBmpOfGray(depth.gray, options.size);
 }
 
 int Convert(const Arguments& arguments)
@@ -235,8 +275,13 @@ int Convert(const Arguments& arguments)
         std::cerr << "sorvane-tool convert: warning: " << size
                   << " is not a multiple of 4; the rows are padded and the saver reads the padding as "
                      "pixels (a slanted picture) or refuses the file\n";
+    DepthOptions options{size, {}, arguments.flags.count("--gray") > 0};
+    if (auto screen = arguments.values.find("--screen"); screen != arguments.values.end()) {
+        const WindowSize shape = ParseWindowSize(screen->second, "--screen");
+        options.fit = {shape.width, shape.height};
+    }
     WriteFile(arguments.positional[1],
-              ConvertToDepthBmp(arguments.positional[0], size, arguments.flags.count("--invert")));
+              ConvertToDepthBmp(arguments.positional[0], options, arguments.flags.count("--invert") > 0));
     return 0;
 }
 
@@ -251,26 +296,6 @@ int Dump(const Arguments& arguments)
     WriteFile(arguments.positional[1], bytes);
     std::cout << map.Width << " x " << map.Height << ", " << map.Pixels.size() << " levels\n";
     return 0;
-}
-
-struct WindowSize {
-    int width = 0;
-    int height = 0;
-};
-
-WindowSize ParseWindowSize(const std::string& text)
-{
-    constexpr int Largest = 8192;
-    auto cross = text.find_first_of("xX");
-    std::optional<long long> width, height;
-    if (cross != std::string::npos) {
-        width = ParseNumber(text.substr(0, cross), 1, Largest);
-        height = ParseNumber(text.substr(cross + 1), 1, Largest);
-    }
-    if (!width || !height)
-        throw UsageError("--size must be WxH with W and H from 1 to " + std::to_string(Largest) + ", not \"" +
-                         text + "\"");
-    return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 int Render(const Arguments& arguments)
@@ -339,7 +364,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
         {"make", MakeUsage, {}, {}, Make},
-        {"convert", ConvertUsage, {"--size"}, {"--invert"}, Convert},
+        {"convert", ConvertUsage, {"--size", "--screen"}, {"--invert", "--gray"}, Convert},
         {"dump", DumpUsage, {}, {}, Dump},
         {"render",
          RenderUsage,

@@ -2,9 +2,11 @@
 #include "depth/DepthMap.h"
 
 #include "common/Ending.h"
+#include "depth/PhotoDepth.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace sorvane {
 
@@ -93,18 +95,23 @@ std::string PickImageFile(const std::string& image_folder, Services& services, R
 {
     ReseedFromClock(services, random);
 
-    int count = 0;
-    if (candidates)
-        candidates->clear();
+    std::vector<std::string> names;
     if (auto search = services.SearchImages(image_folder, kinds)) {
         do {
-            if (!IsCandidate(*search))
-                continue;
-            ++count;
-            if (candidates)
-                candidates->emplace_back(search->Name());
+            if (IsCandidate(*search))
+                names.emplace_back(search->Name());
         } while (search->Next());
     }
+    // Among pictures, cat-depth.png beside cat.jpg is the depth of cat.jpg, not a picture of its own.
+    std::set<std::string> depth_files;
+    if (kinds == PictureKinds::AnyPicture)
+        for (const std::string& name : names)
+            if (IsDepthFileOfAnother(name, names))
+                depth_files.insert(name);
+    std::erase_if(names, [&depth_files](const std::string& name) { return depth_files.count(name) > 0; });
+    const int count = static_cast<int>(names.size());
+    if (candidates)
+        *candidates = names;
     if (count == 0)
         NoImages(image_folder, services);
 
@@ -114,7 +121,7 @@ std::string PickImageFile(const std::string& image_folder, Services& services, R
     if (auto search = services.SearchImages(image_folder, kinds)) {
         int seen = 0;
         do {
-            if (!IsCandidate(*search))
+            if (!IsCandidate(*search) || depth_files.count(std::string(search->Name())))
                 continue;
             chosen = search->Name();
             if (seen++ == index)

@@ -5,6 +5,7 @@
 
 #include "common/Ending.h"
 #include "common/Utf8Path.h"
+#include "depth/PhotoDepth.h"
 #include "depth/PictureDepth.h"
 
 #include <algorithm>
@@ -32,28 +33,30 @@ struct PictureCache::Slot {
 };
 
 struct PictureCache::Batch {
-    explicit Batch(const std::vector<std::string>& paths) : slots(paths.size())
+    Batch(const std::vector<std::string>& paths, PictureFit fit_) : slots(paths.size()), fit(fit_)
     {
         for (std::size_t i = 0; i < paths.size(); ++i)
             slots[i].path = paths[i];
     }
     std::vector<Slot> slots; // never resized: the work ahead holds on to its elements
+    PictureFit fit;
     std::atomic<bool> abandoned{false};
     std::atomic<bool> finished{false};
 };
 
-DepthMap LoadPictureDepthMap(Services& services, const std::string& path, const std::atomic<bool>* abandoned)
+DepthMap LoadPictureDepthMap(Services& services, const std::string& path, PictureFit fit,
+                             const std::atomic<bool>* abandoned)
 {
-    RgbaPicture picture = services.DecodePicture({path, DepthMapSide, abandoned});
+    PhotoDepth depth = MakePhotoDepth(services, path, {DepthMapSide, fit, false}, abandoned);
     if (abandoned && abandoned->load())
         return {};
-    // The decoder is the platform's; what it gives must still be what it says it is.
-    if (picture.width < 1 || picture.height < 1 ||
-        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
-        throw RunTimeError(CannotLoadImage(path, "the decoder gave " + std::to_string(picture.rgba.size()) +
-                                                     " bytes for " + std::to_string(picture.width) + " x " +
-                                                     std::to_string(picture.height) + " pixels"));
-    return DepthMapFromPicture(picture);
+    // DepthMapSide is a multiple of 4: the map is what the loader reads from the BMP that convert
+    // writes, which is the gray levels themselves (see DepthMapFromPicture).
+    DepthMap map;
+    map.Width = DepthMapSide;
+    map.Height = DepthMapSide;
+    map.Pixels = std::move(depth.gray);
+    return map;
 }
 
 PictureCache::~PictureCache()
@@ -84,14 +87,22 @@ std::optional<PictureCache::Stamp> PictureCache::StampOf(const std::string& path
     return Stamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count())};
 }
 
-PictureCache::Kept PictureCache::Make(Services& services, const std::string& path,
+std::optional<PictureCache::Stamp> PictureCache::BesideStampOf(const std::string& path)
+{
+    const auto beside = DepthFileBeside(path);
+    return beside ? StampOf(*beside) : std::nullopt;
+}
+
+PictureCache::Kept PictureCache::Make(Services& services, const std::string& path, PictureFit fit,
                                       const std::atomic<bool>* abandoned)
 {
-    // The stamp before the decoding: a file changed meanwhile then reads as changed next time.
+    // The stamps before the decoding: a file changed meanwhile then reads as changed next time.
     Kept kept;
     kept.stamp = StampOf(path);
+    kept.beside = BesideStampOf(path);
+    kept.shown_rows = fit.ShownRows(DepthMapSide);
     try {
-        kept.map = LoadPictureDepthMap(services, path, abandoned);
+        kept.map = LoadPictureDepthMap(services, path, fit, abandoned);
     } catch (const RunTimeError& error) {
         kept.error = error.what();
     } catch (const std::bad_alloc&) {
@@ -102,7 +113,7 @@ PictureCache::Kept PictureCache::Make(Services& services, const std::string& pat
     return kept;
 }
 
-void PictureCache::RunBatch(Batch& batch, Services& services)
+void PictureCache::RunBatch(Batch& batch, Services& services, PictureFit fit)
 {
     for (Slot& slot : batch.slots) {
         if (batch.abandoned)
@@ -110,7 +121,7 @@ void PictureCache::RunBatch(Batch& batch, Services& services)
         int pending = Pending;
         if (!slot.state.compare_exchange_strong(pending, Taken))
             continue;
-        slot.kept = Make(services, slot.path, &batch.abandoned);
+        slot.kept = Make(services, slot.path, fit, &batch.abandoned);
         if (batch.abandoned)
             break; // the map may be part made; nobody takes it
         slot.state.store(Ready, std::memory_order_release);
@@ -120,8 +131,9 @@ void PictureCache::RunBatch(Batch& batch, Services& services)
 
 bool PictureCache::IsFresh(const std::string& path) const
 {
-    auto found = kept_.find(path);
-    return found != kept_.end() && found->second.stamp == StampOf(path);
+    auto found = kept_.find({path, fit_.ShownRows(DepthMapSide)});
+    return found != kept_.end() && found->second.stamp == StampOf(path) &&
+           found->second.beside == BesideStampOf(path);
 }
 
 void PictureCache::Harvest()
@@ -131,7 +143,8 @@ void PictureCache::Harvest()
     for (Slot& slot : batch_->slots) {
         if (slot.state.load(std::memory_order_acquire) != Ready)
             continue;
-        kept_.insert_or_assign(slot.path, std::move(slot.kept));
+        const int shown_rows = slot.kept.shown_rows;
+        kept_.insert_or_assign({slot.path, shown_rows}, std::move(slot.kept));
         slot.state.store(Harvested);
         ++made_ahead_;
     }
@@ -148,17 +161,18 @@ void PictureCache::Claim(const std::string& path)
     }
 }
 
-DepthMap PictureCache::Load(const std::string& path)
+DepthMap PictureCache::Load(const std::string& path, PictureFit fit)
 {
+    fit_ = fit;
     Harvest();
     if (!IsFresh(path)) {
         // Taken from the work ahead, which then passes it over. Should that work be making it
         // already, the rain's thread makes it too rather than wait.
         Claim(path);
-        kept_.insert_or_assign(path, Make(services_, path, nullptr));
+        kept_.insert_or_assign({path, fit_.ShownRows(DepthMapSide)}, Make(services_, path, fit_, nullptr));
         ++made_now_;
     }
-    const Kept& kept = kept_.at(path);
+    const Kept& kept = kept_.at({path, fit_.ShownRows(DepthMapSide)});
     if (!kept.error.empty())
         throw RunTimeError(kept.error);
     return kept.map;
@@ -170,7 +184,7 @@ void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
     std::erase_if(retired_, [](const auto& retired) { return retired.first->finished.load(); });
 
     const std::set<std::string> keep(paths.begin(), paths.end());
-    std::erase_if(kept_, [&keep](const auto& entry) { return !keep.count(entry.first); });
+    std::erase_if(kept_, [&keep](const auto& entry) { return !keep.count(entry.first.first); });
     std::vector<std::string> wanted;
     for (const std::string& path : paths)
         if (!IsFresh(path))
@@ -179,7 +193,8 @@ void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
         return;
 
     // The work under way goes on while it is making everything still wanted.
-    if (batch_ && !batch_->finished.load()) {
+    if (batch_ && !batch_->finished.load() &&
+        batch_->fit.ShownRows(DepthMapSide) == fit_.ShownRows(DepthMapSide)) {
         const bool covers = std::all_of(wanted.begin(), wanted.end(), [this](const std::string& path) {
             return std::any_of(batch_->slots.begin(), batch_->slots.end(), [&path](const Slot& slot) {
                 return slot.path == path && slot.state.load() != Harvested;
@@ -192,9 +207,9 @@ void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
         batch_->abandoned = true;
         retired_.emplace_back(std::move(batch_), std::move(work_));
     }
-    batch_ = std::make_shared<Batch>(wanted);
-    work_ =
-        services_.StartInBackground([batch = batch_, &services = services_] { RunBatch(*batch, services); });
+    batch_ = std::make_shared<Batch>(wanted, fit_);
+    work_ = services_.StartInBackground(
+        [batch = batch_, &services = services_] { RunBatch(*batch, services, batch->fit); });
     if (!work_)
         batch_.reset(); // no background work here: each map is made when the rain asks for it
 }

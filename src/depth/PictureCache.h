@@ -4,6 +4,7 @@
 #pragma once
 
 #include "depth/DepthMap.h"
+#include "depth/PictureDepth.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,10 +17,10 @@
 
 namespace sorvane {
 
-// The depth map of a picture, decoded by the services and converted: DepthMapFromPicture at
-// DepthMapSide. Throws RunTimeError naming the file and the reason. With abandoned set to true
-// part way, it returns an empty map.
-DepthMap LoadPictureDepthMap(Services& services, const std::string& path,
+// The depth map of a picture at DepthMapSide, as MakePhotoDepth makes it: its own depth map where
+// it carries one, its gray level otherwise, placed by the fit. Throws RunTimeError naming the file
+// and the reason. With abandoned set to true part way, it returns an empty map.
+DepthMap LoadPictureDepthMap(Services& services, const std::string& path, PictureFit fit = {},
                              const std::atomic<bool>* abandoned = nullptr);
 
 class PictureCache {
@@ -30,12 +31,15 @@ class PictureCache {
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
-    // The picture's map, kept from before while the file keeps its size and modification time,
-    // made now otherwise. A picture that could not be made gives its RunTimeError again each time
-    // it is asked for, until the file changes.
-    DepthMap Load(const std::string& path);
+    // The picture's map for a screen of that shape, kept from before while the file (and the depth
+    // file beside it) keeps its size and modification time and the screen its shape, made now
+    // otherwise. A picture that could not be made gives its RunTimeError again each time it is
+    // asked for, until the file changes.
+    DepthMap Load(const std::string& path, PictureFit fit = {});
 
-    // Makes the maps of paths ahead, in that order, and forgets the kept maps of any other picture.
+    // Makes the maps of paths ahead, in that order, for the screen of the last Load, and forgets
+    // the kept maps of any other picture. Rains of screens of other shapes that take turns each
+    // start the work ahead for their own shape again.
     void PrepareAhead(const std::vector<std::string>& paths);
 
     // How many maps were made on the caller's thread and how many ahead; for tests and benchmarks.
@@ -49,7 +53,9 @@ class PictureCache {
         bool operator==(const Stamp&) const = default;
     };
     struct Kept {
-        std::optional<Stamp> stamp; // nullopt: the file could not be looked at
+        std::optional<Stamp> stamp;  // nullopt: the file could not be looked at
+        std::optional<Stamp> beside; // the depth file beside it; nullopt: none
+        int shown_rows = 0;          // the screen's shape, as the rows of the map it shows
         DepthMap map;
         std::string error;
     };
@@ -57,14 +63,18 @@ class PictureCache {
     struct Batch;
 
     static std::optional<Stamp> StampOf(const std::string& path);
-    static Kept Make(Services& services, const std::string& path, const std::atomic<bool>* abandoned);
-    static void RunBatch(Batch& batch, Services& services);
+    static std::optional<Stamp> BesideStampOf(const std::string& path);
+    static Kept Make(Services& services, const std::string& path, PictureFit fit,
+                     const std::atomic<bool>* abandoned);
+    static void RunBatch(Batch& batch, Services& services, PictureFit fit);
     bool IsFresh(const std::string& path) const;
     void Harvest();
     void Claim(const std::string& path);
 
     Services& services_;
-    std::map<std::string, Kept> kept_;
+    PictureFit fit_;
+    // By path and the screen's shape: the rains of screens of other shapes share the cache.
+    std::map<std::pair<std::string, int>, Kept> kept_;
     std::shared_ptr<Batch> batch_;
     std::unique_ptr<BackgroundWork> work_;
     // Batches abandoned for newer ones, kept until their work has stopped.

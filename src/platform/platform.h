@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,7 +116,8 @@ enum class PictureKinds {
 };
 
 // Whether a file name ends in an extension the kinds take, letter case aside: ".bmp" for
-// DepthBitmaps; ".bmp", ".png", ".jpg", ".jpeg", ".gif", ".tif" and ".tiff" for AnyPicture.
+// DepthBitmaps; ".bmp", ".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".heic" and ".heif" for
+// AnyPicture.
 inline bool IsImageName(std::string_view name, PictureKinds kinds)
 {
     auto dot = name.rfind('.');
@@ -125,7 +128,7 @@ inline bool IsImageName(std::string_view name, PictureKinds kinds)
         ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     if (kinds == PictureKinds::DepthBitmaps)
         return extension == "bmp";
-    for (const char* taken : {"bmp", "png", "jpg", "jpeg", "gif", "tif", "tiff"})
+    for (const char* taken : {"bmp", "png", "jpg", "jpeg", "gif", "tif", "tiff", "heic", "heif"})
         if (extension == taken)
             return true;
     return false;
@@ -159,6 +162,14 @@ inline std::string TooLargeReason(std::int64_t width, std::int64_t height)
            " pixels, more than the 64 megapixels (8192 x 8192) that are decoded";
 }
 
+// Which image of a picture file is wanted: the picture, or the auxiliary depth image that a HEIF
+// file carries beside it (near bright, upright as the picture is). Depth maps in a JPEG's own
+// metadata are found by the core and decoded from memory.
+enum class PictureLayer {
+    Picture,
+    Depth,
+};
+
 struct PictureRequest {
     std::string path;
     // The picture may come back reduced by a factor its codec decodes at directly (JPEG's 1/2, 1/4,
@@ -167,6 +178,7 @@ struct PictureRequest {
     // Set to true when the result is no longer wanted: a long decode may then stop early and
     // return an empty picture.
     const std::atomic<bool>* abandoned = nullptr;
+    PictureLayer layer = PictureLayer::Picture;
 };
 
 // Work the core runs beside the rain. Destroying the handle returns once the work has returned.
@@ -204,6 +216,14 @@ class Services {
     // text naming the file and the reason. Keeps no state: it may run in background work while
     // the rain goes on.
     virtual RgbaPicture DecodePicture(const PictureRequest& request) = 0;
+    // The same of a picture held in memory (a depth map that a photo carries); request.path names
+    // it in errors. Where a platform has no such decoder it refuses, and the photo rains from its
+    // gray level.
+    virtual RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes, const PictureRequest& request)
+    {
+        (void)bytes;
+        throw std::runtime_error(CannotLoadImage(request.path, "pictures in memory are not decoded here"));
+    }
     // Runs work on a thread of its own; nullptr where there is none, and the core then does the
     // work itself when it needs the result.
     virtual std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work)

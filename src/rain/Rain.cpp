@@ -104,7 +104,9 @@ void BeginImageCycle(Rain& rain)
         path = rain.single_picture;
         name = NameOf(path, rain.services.PathSeparator());
     }
-    rain.map = pictures ? rain.pictures->Load(path) : LoadDepthMap(path);
+    rain.map = pictures ? rain.pictures->Load(path, {static_cast<int>(rain.form->Width() / TwipsPerPixel),
+                                                     static_cast<int>(rain.form->Height() / TwipsPerPixel)})
+                        : LoadDepthMap(path);
     if (pictures && rain.single_picture.empty()) {
         std::vector<std::string> ahead = PickableAfter(candidates, name);
         for (std::string& later : ahead)

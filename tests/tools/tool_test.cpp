@@ -2,7 +2,7 @@
 // dump's refusals, and the headless render's determinism and stamp trace checked against the stamp
 // rules, with pictures too; the trace writer's closing. Conversion is in convert_test.cpp.
 #include "depth/DepthMap.h"
-#include "tests/PictureFiles.h"
+#include "tests/DepthPhotoFiles.h"
 #include "tests/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/TraceWriter.h"
@@ -403,6 +403,47 @@ TEST_F(ToolTest, RenderTakesASinglePictureOrAFolderOfPictures)
     Outcome neither = render("neither", {"--pictures"});
     EXPECT_EQ(neither.exit_code, 1);
     EXPECT_NE(neither.err.find("--images DIR or --image FILE is required"), std::string::npos) << neither.err;
+}
+
+TEST_F(ToolTest, RenderOfAPictureIsConvertForItsScreenThenRenderOfTheDepthImage)
+{
+    namespace files = sorvane::testing;
+    // A photo that carries its depth: a dark subject before a light wall, the subject near.
+    WriteBytes(dir / "photo.jpg",
+               files::GDepthJpeg(files::EncodePicture(files::DarkSubject(), "jpeg"),
+                                 files::EncodePicture(files::Filled(32, 24, 0, 255), "png")));
+    Outcome converted = Tool({"convert", Path("photo.jpg"), Path("photo.bmp"), "--screen", "320x180"});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    EXPECT_EQ(converted.out, "depth from its depth map (GDepth)\n");
+    Outcome gray = Tool({"convert", Path("photo.jpg"), Path("gray.bmp"), "--gray"});
+    EXPECT_EQ(gray.out, "depth from the gray level\n");
+    Outcome bad = Tool({"convert", Path("photo.jpg"), Path("x.bmp"), "--screen", "wide"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("--screen must be WxH"), std::string::npos) << bad.err;
+
+    auto render = [&](const std::string& name, const std::vector<std::string>& image) {
+        std::vector<std::string> words = {
+            "render",           "--size",   "320x180", "--frames",          "600",
+            "--clock",          "12:00:27", "--out",   Path(name + ".png"), "--trace",
+            Path(name + ".txt")};
+        words.insert(words.end(), image.begin(), image.end());
+        return Tool(words);
+    };
+    ASSERT_EQ(render("picture", {"--pictures", "--image", Path("photo.jpg")}).exit_code, 0);
+    ASSERT_EQ(render("depth", {"--image", Path("photo.bmp")}).exit_code, 0);
+    // The same trace but for the image's name.
+    auto without_names = [&](const std::string& name) {
+        std::string kept;
+        for (const auto& line : SplitLines(ReadText(dir / (name + ".txt")))) {
+            for (std::size_t i = line[0] == "image" ? 2 : 0; i < line.size(); ++i)
+                kept += line[i] + " ";
+            kept += "\n";
+        }
+        return kept;
+    };
+    EXPECT_EQ(without_names("picture"), without_names("depth"));
+    EXPECT_EQ(ReadBytes(dir / "picture.png"), ReadBytes(dir / "depth.png"));
+    EXPECT_GT(without_names("picture").size(), 10000u);
 }
 
 TEST(TraceWriter, FinishClosesOnceAndLaterCallsDoNothing)

@@ -100,6 +100,12 @@ std::unique_ptr<DirectorySearch> PosixServices::SearchImages(const std::string& 
 
 RgbaPicture PosixServices::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
+RgbaPicture PosixServices::DecodePictureBytes(std::span<const std::uint8_t> bytes,
+                                              const PictureRequest& request)
+{
+    return sorvane::DecodePictureBytes(bytes, request);
+}
+
 namespace {
 
 class ThreadWork : public BackgroundWork {

@@ -2,8 +2,8 @@
 #include "platform/win32/WicDecoder.h"
 
 #include "common/Ending.h"
+#include "common/Orientation.h"
 #include "common/PictureHeader.h"
-#include "platform/win32/Orientation.h"
 #include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -118,6 +118,8 @@ std::vector<std::uint8_t> ReadWholeFile(const PictureRequest& request)
 
 RgbaPicture DecodePictureFile(const PictureRequest& request)
 {
+    if (request.layer == PictureLayer::Depth)
+        Refuse(request, "WIC reaches no depth image of a HEIF file");
     const std::vector<std::uint8_t> bytes = ReadWholeFile(request);
     if (request.abandoned && request.abandoned->load())
         return {};

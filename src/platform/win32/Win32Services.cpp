@@ -147,6 +147,12 @@ std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& 
 
 RgbaPicture Win32Services::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
 
+RgbaPicture Win32Services::DecodePictureBytes(std::span<const std::uint8_t> bytes,
+                                              const PictureRequest& request)
+{
+    return sorvane::DecodePictureBytes(bytes, request);
+}
+
 std::unique_ptr<BackgroundWork> Win32Services::StartInBackground(std::function<void()> work)
 {
     auto thread = std::make_unique<ThreadWork>(std::move(work));

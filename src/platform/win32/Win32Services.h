@@ -35,6 +35,8 @@ class Win32Services : public Services {
     char PathSeparator() const override { return '\\'; }
     std::unique_ptr<DirectorySearch> SearchImages(const std::string& folder, PictureKinds kinds) override;
     RgbaPicture DecodePicture(const PictureRequest& request) override;
+    RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes,
+                                   const PictureRequest& request) override;
     std::unique_ptr<BackgroundWork> StartInBackground(std::function<void()> work) override;
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;

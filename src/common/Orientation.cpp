@@ -1,5 +1,5 @@
 // Pictures turned upright.
-#include "platform/win32/Orientation.h"
+#include "common/Orientation.h"
 
 #include <cstring>
 #include <utility>

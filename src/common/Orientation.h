@@ -1,5 +1,6 @@
 // A decoded picture turned upright by its orientation tag (EXIF and TIFF tag 274), which cameras
-// and phones write rather than turn the pixels. Done here on the RGBA rather than by WIC's
+// and phones write rather than turn the pixels: the WIC decoder's pictures, and the depth maps that
+// photos carry, which are stored as the picture is. Done on the RGBA rather than by WIC's
 // IWICBitmapFlipRotator: Wine's rotator turns nothing (its CopyPixels answers E_NOTIMPL for any
 // turn or left-right flip), and WIC does not say in which order it applies a turn and a flip
 // together, which tags 5 and 7 need. Plain pixels: no system header.
