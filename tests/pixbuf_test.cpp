@@ -8,6 +8,7 @@
 #include "platform/pixbuf/PixbufDecoder.h"
 
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,7 +209,7 @@ TEST(PixbufDecoder, RefusesWhatIsNoPictureItTakesNamingTheFileAndTheReason)
     const Bytes jpeg = testing::EncodePicture(PatternPicture(20, 20), "jpeg");
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>";
     const std::string xpm = "/* XPM */\nstatic char * x[] = {\"1 1 1 1\", \"a c #FFFFFF\", \"a\"};\n";
-    const std::string kinds = "it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture";
+    const std::string kinds = "it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture";
     struct Case {
         const char* label;
         Bytes bytes;
@@ -271,6 +272,59 @@ TEST(PixbufDecoder, ReadsFilesOnlyAndRefusesWhatIsNoFile)
             EXPECT_EQ(std::string(error.what()), "cannot load image " + c.path + ": " + c.reason);
         }
     }
+}
+
+// A HEIC of the picture, encoded by libheif's own HEVC encoder.
+Bytes EncodeHeic(const RgbaPicture& picture)
+{
+    heif_context* context = heif_context_alloc();
+    heif_image* image = nullptr;
+    heif_image_create(picture.width, picture.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                      &image);
+    heif_image_add_plane(image, heif_channel_interleaved, picture.width, picture.height, 8);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            std::copy_n(&picture.rgba[(std::size_t(y) * picture.width + x) * 4], 3,
+                        plane + y * stride + x * 3);
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    Bytes bytes;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                           auto* written = static_cast<Bytes*>(out);
+                           written->insert(written->end(), static_cast<const std::uint8_t*>(data),
+                                           static_cast<const std::uint8_t*>(data) + size);
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                       }};
+    heif_context_write(context, &writer, &bytes);
+    heif_context_free(context);
+    return bytes;
+}
+
+TEST(PixbufDecoder, ReadsAHeicThroughLibheif)
+{
+    const RgbaPicture picture = PatternPicture(64, 48);
+    const Bytes heic = EncodeHeic(picture);
+    ASSERT_GT(heic.size(), 100u);
+    const RgbaPicture decoded = Decode(heic);
+    EXPECT_LE(MeanDifference(decoded, picture), 6.0);
+    EXPECT_EQ(RefusalOf(heic).rfind("decoded", 0), 0u);
+    // It carries no depth image: asked for one, it says so.
+    try {
+        DecodePictureBytes(heic, {"photo.heic", 1, nullptr, PictureLayer::Depth});
+        ADD_FAILURE() << "a depth image decoded";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot load image photo.heic: it carries no depth image");
+    }
+    // Cut short, it is refused by name.
+    EXPECT_EQ(RefusalOf(Bytes(heic.begin(), heic.begin() + heic.size() / 2))
+                  .rfind("cannot load image picture: ", 0),
+              0u);
 }
 
 TEST(PixbufDecoder, StopsWhenNobodyWantsThePictureAnyMore)

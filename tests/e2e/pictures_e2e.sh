@@ -95,7 +95,7 @@ ExpectMessage "a folder of photos without -pictures" 2 \
 ExpectMessage "-pictures with a missing folder" 2 \
     "No images found, please create folder $pictures/missing and place" -pictures -images "$pictures/missing"
 ExpectMessage "-pictures -image of a file that is no picture" 1 \
-    "run-time error: cannot load image $pictures/junk.png: it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture" \
+    "run-time error: cannot load image $pictures/junk.png: it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture" \
     -pictures -image "$pictures/junk.png"
 ExpectMessage "-pictures -image of a missing file" 1 \
     "run-time error: cannot load image $pictures/gone.jpg: the file cannot be opened (no such file or directory)" \

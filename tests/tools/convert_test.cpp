@@ -179,7 +179,7 @@ TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
         {{Path("picture.png")}, "missing arguments"},
         {{Path("missing.png"), Path("o.bmp")}, "no such file"},
         {{Path("text.png"), Path("o.bmp")},
-         "cannot load image " + Path("text.png") + ": it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture"},
+         "cannot load image " + Path("text.png") + ": it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture"},
         {{Path("picture.png"), Path("no/such/folder/o.bmp")}, "cannot write"},
     };
     for (const auto& test : cases) {

@@ -7,6 +7,7 @@
 #include "common/PictureHeader.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <libheif/heif.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -149,7 +150,7 @@ class Decoding {
     {
         const char* type = LoaderFor(head);
         if (!type)
-            Refuse(request_.path, "it is not a PNG, JPEG, GIF, BMP, TIFF or PNM picture");
+            Refuse(request_.path, "it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture");
         if (std::strcmp(type, "bmp") == 0 && ClaimsMoreThanItHolds(head, length_))
             Refuse(request_.path,
                    "its BMP headers claim more bytes than the file's " + std::to_string(length_));
@@ -250,6 +251,96 @@ class OpenFile {
     int descriptor_;
 };
 
+// libheif's objects, each let go with its own call.
+struct HeifContext {
+    heif_context* context = heif_context_alloc();
+    ~HeifContext() { heif_context_free(context); }
+};
+struct HeifHandle {
+    heif_image_handle* handle = nullptr;
+    ~HeifHandle() { heif_image_handle_release(handle); }
+};
+struct HeifImage {
+    heif_image* image = nullptr;
+    ~HeifImage() { heif_image_release(image); }
+};
+
+void Check(heif_error error, const PictureRequest& request, const char* what)
+{
+    if (error.code != heif_error_Ok)
+        Refuse(request.path, std::string(what) + " (" + (error.message ? error.message : "libheif") + ")");
+}
+
+// A HEIF picture, or its auxiliary depth image, through libheif: turned and cropped as the file's
+// own transformations say, the size refused from the file's boxes before any pixel is decoded.
+RgbaPicture DecodeHeif(std::span<const std::uint8_t> bytes, const PictureRequest& request)
+{
+    HeifContext context;
+    if (!context.context)
+        Refuse(request.path, "out of memory");
+    Check(heif_context_read_from_memory_without_copy(context.context, bytes.data(), bytes.size(), nullptr),
+          request, "its HEIF boxes cannot be read");
+    HeifHandle primary;
+    Check(heif_context_get_primary_image_handle(context.context, &primary.handle), request,
+          "it holds no primary picture");
+    HeifHandle depth;
+    heif_image_handle* wanted = primary.handle;
+    bool near_dark = false;
+    if (request.layer == PictureLayer::Depth) {
+        heif_item_id id = 0;
+        if (!heif_image_handle_has_depth_image(primary.handle) ||
+            heif_image_handle_get_list_of_depth_image_IDs(primary.handle, &id, 1) != 1)
+            Refuse(request.path, "it carries no depth image");
+        Check(heif_image_handle_get_depth_image_handle(primary.handle, id, &depth.handle), request,
+              "its depth image cannot be read");
+        const heif_depth_representation_info* info = nullptr;
+        if (heif_image_handle_get_depth_image_representation_info(primary.handle, id, &info) && info) {
+            // Depth itself (Z) is near dark; inverse depth and disparity are near bright.
+            near_dark = info->depth_representation_type == heif_depth_representation_type_uniform_Z;
+            heif_depth_representation_info_free(info);
+        }
+        wanted = depth.handle;
+    }
+    const int width = heif_image_handle_get_width(wanted), height = heif_image_handle_get_height(wanted);
+    if (static_cast<std::int64_t>(width) * height > LargestPicturePixels)
+        Refuse(request.path, TooLargeReason(width, height));
+    if (request.abandoned && request.abandoned->load())
+        return {};
+    HeifImage image;
+    const bool gray = request.layer == PictureLayer::Depth;
+    Check(heif_decode_image(wanted, &image.image, gray ? heif_colorspace_monochrome : heif_colorspace_RGB,
+                            gray ? heif_chroma_monochrome : heif_chroma_interleaved_RGBA, nullptr),
+          request, "it cannot be decoded");
+    const heif_channel channel = gray ? heif_channel_Y : heif_channel_interleaved;
+    int stride = 0;
+    const std::uint8_t* pixels = heif_image_get_plane_readonly(image.image, channel, &stride);
+    const int out_width = heif_image_get_width(image.image, channel);
+    const int out_height = heif_image_get_height(image.image, channel);
+    if (!pixels || out_width < 1 || out_height < 1 ||
+        heif_image_get_bits_per_pixel_range(image.image, channel) != 8)
+        Refuse(request.path, "the decoder gave a picture of an unexpected layout");
+    if (static_cast<std::int64_t>(out_width) * out_height > LargestPicturePixels)
+        Refuse(request.path, TooLargeReason(out_width, out_height));
+    RgbaPicture picture;
+    picture.width = out_width;
+    picture.height = out_height;
+    picture.rgba.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+    std::uint8_t* out = picture.rgba.data();
+    for (int y = 0; y < out_height; ++y) {
+        const std::uint8_t* in = pixels + static_cast<std::size_t>(stride) * y;
+        for (int x = 0; x < out_width; ++x, out += 4) {
+            if (gray) {
+                const std::uint8_t level = near_dark ? std::uint8_t(255 - in[x]) : in[x];
+                out[0] = out[1] = out[2] = level;
+                out[3] = 255;
+            } else {
+                std::copy(in + 4 * x, in + 4 * x + 4, out);
+            }
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 int JpegReduction(int width, int height, int least_side)
@@ -268,6 +359,10 @@ RgbaPicture DecodePictureBytes(std::span<const std::uint8_t> bytes, const Pictur
     // memory aside for its pixels before it says how many there are.
     if (const std::string refusal = HeaderRefusal(bytes); !refusal.empty())
         Refuse(request.path, refusal);
+    if (IsHeif(bytes))
+        return DecodeHeif(bytes, request);
+    if (request.layer == PictureLayer::Depth)
+        Refuse(request.path, "it carries no depth image");
     Decoding decoding(request, bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += PieceBytes)
         if (!decoding.Feed(bytes.subspan(at, std::min(PieceBytes, bytes.size() - at))))
