@@ -6,6 +6,7 @@
 // Dynamic Depth, MPF) into DIR/depth.
 // Usage: fuzz_seeds DIR
 #include "DepthPhotoFiles.h"
+#include "PictureFiles.h"
 
 #include "depth/DepthMap.h"
 #include "platform/canvas/GlyphFile.h"

@@ -1,11 +1,15 @@
 // Photos that carry a depth map, made by the tests from the published layouts: a JPEG with GDepth
 // in its XMP (standard, or ExtendedXMP split into chunks in any order), a Dynamic Depth JPEG with
 // items appended after it, an Apple-style JPEG whose MPF index lists a gain map and a disparity or
-// depth image, each encoded by gdk-pixbuf's own savers. The picture is dark where the subject is
-// (near) and light behind it, so that its gray level is the depth inside out.
+// depth image. The pictures and maps in them are encoded elsewhere (gdk-pixbuf's savers on Linux,
+// ImageMagick for the Windows checks); only the containers are written here. The picture is dark
+// where the subject is (near) and light behind it, so that its gray level is the depth inside out.
 #pragma once
 
-#include "PictureFiles.h"
+#include "ByteFields.h"
+#include "platform/platform.h"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -85,12 +89,12 @@ inline const char* GDepthNamespace = "http://ns.google.com/photos/1.0/depthmap/"
 
 // GDepth in the standard XMP packet, its data as an attribute.
 inline Bytes GDepthJpeg(const Bytes& jpeg, const Bytes& map, const std::string& format = "RangeInverse",
-                        const std::string& near = "0.5", const std::string& far = "4.5",
+                        const std::string& near_depth = "0.5", const std::string& far_depth = "4.5",
                         const std::string& data = "")
 {
     const std::string packet = XmpPacket(
         "<rdf:Description rdf:about=\"\" xmlns:GDepth=\"" + std::string(GDepthNamespace) +
-        "\" GDepth:Format=\"" + format + "\" GDepth:Near=\"" + near + "\" GDepth:Far=\"" + far +
+        "\" GDepth:Format=\"" + format + "\" GDepth:Near=\"" + near_depth + "\" GDepth:Far=\"" + far_depth +
         "\" GDepth:Mime=\"image/png\" GDepth:Data=\"" + (data.empty() ? Base64(map) : data) + "\"/>");
     return WithSegments(jpeg, {XmpSegment(packet)});
 }

@@ -3,6 +3,7 @@
 // orientation tag put into a JPEG, header sizes changed in place, and a huge one-colour PNG.
 #pragma once
 
+#include "ByteFields.h"
 #include "platform/platform.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace sorvane::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A picture whose colour changes with x and y in a way no mirror or turn preserves.
 inline RgbaPicture PatternPicture(int width, int height)
@@ -113,18 +112,6 @@ inline Bytes WithExifOrientation(const Bytes& jpeg, int orientation)
 inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
 {
     return static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(size)));
-}
-
-inline void PutBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * (count - 1 - i)));
-}
-
-inline void PutLittleEndian(Bytes& bytes, std::size_t at, std::uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
 }
 
 // A GIF of one or more frames of the same size, LZW-coded without compression: a clear code every

@@ -3,6 +3,7 @@
 // it as it turns the picture, the gray level is used when the depth is absent, broken or lies, and
 // the picture is placed in its map (the centred square, or fitted whole into what a screen shows).
 #include "DepthPhotoFiles.h"
+#include "PictureFiles.h"
 #include "TempFolder.h"
 
 #include "depth/PhotoDepth.h"

@@ -50,7 +50,7 @@ inline constexpr DepthLevels SwappedLevels()
 // far. RangeInverse stores normalised inverse depth, so its levels only swap; RangeLinear stores
 // depth, which is turned into inverse depth between near and far (where they are usable) so that
 // both come out as depth estimators write theirs.
-DepthLevels RangeLevels(std::string_view format, double near, double far);
+DepthLevels RangeLevels(std::string_view format, double near_depth, double far_depth);
 
 struct EmbeddedDepth {
     DepthSource source = DepthSource::GrayLevel;

@@ -3,7 +3,12 @@
 //   make_pictures pattern OUT W H [TURN]   colours that change across and down; a JPEG stored a
 //                                          quarter turn away with EXIF orientation TURN (6 or 8)
 //   make_pictures huge OUT W H             one colour, a whole valid PNG however large
+//   make_pictures depth OUT W H KIND       a JPEG photo whose gray level is the quarter picture
+//                                          inverted, carrying the quarter as its depth map: KIND
+//                                          gdepth, extended, dynamic, mpf, or beside (the depth
+//                                          in OUT's NAME-depth.png)
 // The kind follows OUT's extension, letter case aside: .png, .jpg or .jpeg, .bmp, .tif or .gif.
+#include "DepthPhotoFiles.h"
 #include "PictureFiles.h"
 
 #include <cctype>
@@ -51,23 +56,58 @@ Bytes Encode(const RgbaPicture& picture, const std::string& out, int turn)
     throw std::invalid_argument("no encoder for ." + extension);
 }
 
+RgbaPicture Inverted(RgbaPicture picture)
+{
+    for (std::size_t i = 0; i < picture.rgba.size(); ++i)
+        if (i % 4 != 3)
+            picture.rgba[i] = std::uint8_t(255 - picture.rgba[i]);
+    return picture;
+}
+
+// The photo and its depth, near bright where the quarter is white; each kind stores it its way.
+Bytes DepthPhoto(int width, int height, const std::string& kind, const std::string& out)
+{
+    const Bytes jpeg = EncodePicture(Inverted(Quarter(width, height)), "jpeg");
+    const RgbaPicture depth = Quarter(width / 2, height / 2);
+    const Bytes range = EncodePicture(Inverted(depth), "png"); // a stored 0 is near
+    if (kind == "gdepth")
+        return GDepthJpeg(jpeg, range);
+    if (kind == "extended")
+        return GDepthExtendedJpeg(jpeg, range, {1, 2, 0});
+    if (kind == "dynamic")
+        return DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", range}},
+                                DynamicDepthMap("Depth", "android/depthmap", "RangeInverse"));
+    if (kind == "mpf")
+        return MpfJpeg(
+            jpeg, {AppleAuxiliary(EncodePicture(depth, "jpeg"), "urn:com:apple:photo:2018:aux:disparity")});
+    if (kind == "beside") {
+        const Bytes map = EncodePicture(depth, "png");
+        std::ofstream(out.substr(0, out.rfind('.')) + "-depth.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(map.data()), std::streamsize(map.size()));
+        return jpeg;
+    }
+    throw std::invalid_argument("unknown depth kind " + kind);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make_pictures quarter|pattern|huge OUT W H [TURN]\n");
+        std::fprintf(stderr, "usage: make_pictures quarter|pattern|huge|depth OUT W H [TURN|KIND]\n");
         return 2;
     }
     const std::string kind = argv[1], out = argv[2];
     const int width = std::stoi(argv[3]), height = std::stoi(argv[4]);
-    const int turn = argc > 5 ? std::stoi(argv[5]) : 0;
+    const int turn = argc > 5 && kind != "depth" ? std::stoi(argv[5]) : 0;
     try {
         Bytes bytes;
         if (kind == "quarter")
             bytes = Encode(Quarter(width, height), out, turn);
         else if (kind == "pattern")
             bytes = Encode(PatternPicture(width, height), out, turn);
+        else if (kind == "depth")
+            bytes = DepthPhoto(width, height, argc > 5 ? argv[5] : "", out);
         else if (kind == "huge")
             bytes = OneColourPng(std::uint32_t(width), std::uint32_t(height));
         else

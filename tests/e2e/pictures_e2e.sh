@@ -4,6 +4,8 @@
 # rains from a folder of PNG and JPEG photos that the BMP depth images alone would not take; a
 # missing folder, an undecodable picture and a 20,000 x 20,000 one end with their messages naming
 # them, and -image without a file is a usage error; the user's pictures are left as they were.
+# Photos that carry a depth map (GDepth, ExtendedXMP, Dynamic Depth, MPF, a -depth file beside
+# them) whose gray level is the quarter inside out rain from their depth: as the quarter.
 # Usage: pictures_e2e.sh BUILD_DIR MAKE_PICTURES_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -12,7 +14,7 @@ make_pictures=$2
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 pictures=$work/pictures
-mkdir "$pictures" "$pictures/photos" "$pictures/only-photos"
+mkdir "$pictures" "$pictures/photos" "$pictures/only-photos" "$pictures/depth"
 
 StartXvfb 1920x1080 || exit 1
 
@@ -26,6 +28,9 @@ StartXvfb 1920x1080 || exit 1
     "$make_pictures" pattern "$pictures/photos/b.jpg" 1200 900 6 &&
     "$make_pictures" pattern "$pictures/only-photos/c.JPEG" 300 200 &&
     "$make_pictures" huge "$pictures/huge.png" 20000 20000 || exit 1
+for kind in gdepth extended dynamic mpf beside; do
+    "$make_pictures" depth "$pictures/depth/$kind.jpg" 600 400 "$kind" || exit 1
+done
 printf 'not a picture at all\n' >"$pictures/junk.png"
 before=$(cd "$pictures" && find . -type f -exec sha256sum {} + | sort; stat -c '%n %Y %a' $(find . -type f) | sort)
 
@@ -61,6 +66,11 @@ ExpectQuarter() {
 ExpectQuarter "-pictures -image quarter.png" -pictures -image "$pictures/quarter.png"
 ExpectQuarter "-image of the BMP that convert made, without -pictures" -image "$pictures/quarter.bmp"
 ExpectQuarter "-pictures -image of a JPEG stored turned, tagged EXIF 6" -pictures --image "$pictures/turned-quarter.jpg"
+# Photos whose gray level is the quarter inside out, and whose depth map is the quarter.
+ExpectQuarter "-pictures -image of a photo carrying GDepth" -pictures -image "$pictures/depth/gdepth.jpg"
+ExpectQuarter "-pictures -image of a photo with its -depth file beside it" -pictures -image "$pictures/depth/beside.jpg"
+ExpectQuarter "-pictures -images of photos carrying GDepth, ExtendedXMP, Dynamic Depth, MPF and -depth files" \
+    -pictures -images "$pictures/depth"
 # The single picture wins over the folder, whatever the folder holds.
 ExpectQuarter "-image with -images of another folder" -images "$build/SorvaneBMP" -image "$pictures/quarter.bmp"
 

@@ -3,6 +3,7 @@
 // rules, with pictures too; the trace writer's closing. Conversion is in convert_test.cpp.
 #include "depth/DepthMap.h"
 #include "tests/DepthPhotoFiles.h"
+#include "tests/PictureFiles.h"
 #include "tests/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/TraceWriter.h"

@@ -2,7 +2,9 @@
 #include "PictureChecks.h"
 
 #include "Checks.h"
+#include "DepthPhotoFiles.h"
 #include "common/Ending.h"
+#include "depth/PhotoDepth.h"
 #include "depth/PictureCache.h"
 #include "platform/win32/WicDecoder.h"
 #include "platform/win32/WideText.h"
@@ -296,6 +298,55 @@ void CheckInTheSaver()
     Check(dropped.rgba.empty(), "a decode given up on returns nothing");
 }
 
+// Photos that carry a depth map, their containers written by the tests' own code around pictures
+// and maps that ImageMagick made: the map decoded by WIC from memory, near bright where the gray
+// level is dark; and a HEIC, which WIC cannot reach here, refused by name.
+void CheckDepthPhotos()
+{
+    namespace files = sorvane::testing;
+    const std::vector<std::uint8_t> jpeg = Bytes("depth-picture.jpg"), range = Bytes("depth-range.png"),
+                                    disparity = Bytes("depth-disparity.jpg");
+    const std::pair<const char*, std::vector<std::uint8_t>> photos[] = {
+        {"gdepth.jpg", files::GDepthJpeg(jpeg, range)},
+        {"extended.jpg", files::GDepthExtendedJpeg(jpeg, range, {2, 0, 1})},
+        {"dynamic.jpg",
+         files::DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", range}},
+                                 files::DynamicDepthMap("Depth", "android/depthmap", "RangeInverse"))},
+        {"mpf.jpg",
+         files::MpfJpeg(jpeg, {files::AppleAuxiliary(disparity, "urn:com:apple:photo:2018:aux:disparity")})},
+        {"cat.jpg", jpeg},
+    };
+    Write("cat-depth.jpg", disparity);
+    sorvane::Win32Services services;
+    for (const auto& [name, bytes] : photos) {
+        Write(name, bytes);
+        try {
+            const sorvane::PhotoDepth depth = sorvane::MakePhotoDepth(services, PathOf(name), {});
+            const sorvane::PhotoDepth gray = sorvane::MakePhotoDepth(services, PathOf(name), {256, {}, true});
+            const int near_level = depth.gray[40 * 256 + 40], far_level = depth.gray[200 * 256 + 200];
+            const int gray_near = gray.gray[40 * 256 + 40];
+            Check(depth.source != sorvane::DepthSource::GrayLevel && near_level >= 200 && far_level <= 55 &&
+                      gray_near <= 40,
+                  std::string(name) + " rains from " + std::string(sorvane::DepthSourceName(depth.source)) +
+                      ": near " + std::to_string(near_level) + ", far " + std::to_string(far_level) +
+                      " (its gray level " + std::to_string(gray_near) + " near)");
+        } catch (const std::exception& error) {
+            Check(false, std::string(name) + ": " + error.what());
+        }
+    }
+    std::printf("pictures: depth maps decoded by WIC from memory: GDepth, ExtendedXMP, Dynamic Depth, MPF, a "
+                "-depth file\n");
+
+    const std::vector<std::uint8_t> heic = {0,   0,   0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i',
+                                            'c', 0,   0, 0,  0,   'm', 'i', 'f', '1', 'h', 'e',
+                                            'i', 'c', 0, 0,  0,   8,   'm', 'e', 't', 'a'};
+    Write("owl.heic", heic);
+    const std::string error = DecodeError("owl.heic");
+    Check(error.rfind(sorvane::CannotLoadImage(PathOf("owl.heic"), "it is a HEIF (HEIC) picture"), 0) == 0 ||
+              error.empty(),
+          "a HEIC that WIC cannot read is refused by name: " + error);
+}
+
 } // namespace
 
 void RunPictureChecks(const std::string& pictures)
@@ -307,6 +358,7 @@ void RunPictureChecks(const std::string& pictures)
     CheckFailures();
     CheckNonAsciiName();
     CheckInTheSaver();
+    CheckDepthPhotos();
 }
 
 } // namespace checks

@@ -7,6 +7,9 @@
 #   gray.jpg, progressive.jpg, bmp8.bmp (1-bit palette), bmp16.bmp (5-6-5), bmp32.bmp, lzw.tif
 #   (16 bits a channel), and two.gif, whose second frame is all green;
 # - notes.png (text), truncated.png (a PNG cut short);
+# - depth-picture.jpg, a dark subject (its top-left quarter) before a light wall, with its depth
+#   maps as photos carry them: depth-range.png (a stored 0 near) and depth-disparity.jpg (near
+#   bright), half its size;
 # - whole30000.png: a whole, valid PNG of 30,000 x 30,000, one colour (written with Python's zlib,
 #   as ImageMagick would set aside gigabytes to make it).
 MakePictures() {
@@ -46,6 +49,9 @@ MakePictures() {
     # shellcheck disable=SC2086
     convert \( $halves \) \( -size 64x32 xc:'rgb(0,255,0)' \) "$dir/two.gif"
     echo "not a picture" >"$dir/notes.png"
+    convert -size 64x48 xc:'gray(220)' -fill 'gray(30)' -draw 'rectangle 0,0 31,23' -quality 95 "$dir/depth-picture.jpg"
+    convert -size 32x24 xc:white -fill black -draw 'rectangle 0,0 15,11' -depth 8 -type Grayscale "PNG8:$dir/depth-range.png"
+    convert -size 32x24 xc:black -fill white -draw 'rectangle 0,0 15,11' -quality 95 "$dir/depth-disparity.jpg"
     python3 - "$dir/whole30000.png" <<'PYTHON'
 import struct, sys, zlib
 side = 30000
