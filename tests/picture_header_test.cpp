@@ -49,6 +49,10 @@ TEST(PictureHeader, ReadsTheSizeOfEveryKindAsItsHeaderSaysIt)
         EXPECT_EQ(HeaderRefusal(testing::WithHeaderSize(kind.bytes, kind.name, 8193, 8192)),
                   TooLargeReason(8193, 8192));
     }
+    // Found by the fuzzer: sides whose product is past 64 bits.
+    Bytes png = testing::WithHeaderSize(testing::EncodePicture(PatternPicture(8, 8), "png"), "png", 0xF031AAFFu,
+                                        0xFB000473u);
+    EXPECT_EQ(HeaderRefusal(png), TooLargeReason(0xF031AAFFu, 0xFB000473u));
     const std::string pgm = "P5\n# a comment\n 20000\t30000\n255\n";
     EXPECT_EQ(Describe(ReadHeaderSize(Bytes(pgm.begin(), pgm.end()))), "20000 x 30000");
 

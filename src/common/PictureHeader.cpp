@@ -321,7 +321,8 @@ std::optional<HeaderSize> ReadHeaderSize(std::span<const std::uint8_t> bytes)
 std::string HeaderRefusal(std::span<const std::uint8_t> bytes)
 {
     const auto size = ReadHeaderSize(bytes);
-    if (size && size->width * size->height > LargestPicturePixels)
+    // Divided rather than multiplied: two 32-bit sides multiply past 64 bits.
+    if (size && size->width > 0 && size->height > LargestPicturePixels / size->width)
         return TooLargeReason(size->width, size->height);
     return {};
 }
