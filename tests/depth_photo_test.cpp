@@ -3,6 +3,7 @@
 // it as it turns the picture, the gray level is used when the depth is absent, broken or lies, and
 // the picture is placed in its map (the centred square, or fitted whole into what a screen shows).
 #include "DepthPhotoFiles.h"
+#include "HeifFiles.h"
 #include "PictureFiles.h"
 #include "TempFolder.h"
 
@@ -82,6 +83,13 @@ std::vector<Case> CarryingCases(bool turned)
          MpfJpeg(jpeg, {gain_map, AppleAuxiliary(Jpeg(stored(StoredDepth(255, 0))),
                                                  "urn:com:apple:photo:2018:aux:disparity")}),
          DepthSource::AppleMpf},
+        // HEVC codes whole 64-pixel blocks, and libheif crops other sizes with a grid item, which
+        // these files leave out: the sizes are whole blocks.
+        {"HEIC with an auxiliary depth image",
+         turned ? HeicWithDepth(StoredForOrientation(DarkSubject(256, 128), 8),
+                                StoredForOrientation(StoredDepth(255, 0, 128, 64), 8), 1)
+                : HeicWithDepth(DarkSubject(256, 128), StoredDepth(255, 0, 128, 64)),
+         DepthSource::Heif},
         {"MPF, big-endian: a depth map",
          MpfJpeg(jpeg,
                  {AppleAuxiliary(Jpeg(stored(StoredDepth(0, 255))), "urn:com:apple:photo:2018:aux:depth")},
@@ -105,7 +113,7 @@ TEST_F(DepthPhotoTest, APhotosOwnDepthMapRainsNearBrightWhereItsGrayLevelWouldBe
 {
     for (bool turned : {false, true}) {
         for (const Case& c : CarryingCases(turned)) {
-            SCOPED_TRACE(std::string(c.label) + (turned ? ", stored turned with EXIF 6" : ""));
+            SCOPED_TRACE(std::string(c.label) + (turned ? ", stored turned with its orientation tag" : ""));
             const PhotoDepth depth = Make(c.file);
             EXPECT_EQ(depth.source, c.source);
             const Probe probe = ProbeOf(depth.gray);
@@ -150,6 +158,9 @@ TEST_F(DepthPhotoTest, BrokenOrLyingMetadataGivesTheGrayLevel)
     const std::string depth_map = DynamicDepthMap("Depth", "android/depthmap");
     const Case cases[] = {
         {"no depth at all", jpeg, DepthSource::GrayLevel},
+        {"a HEIC without a depth image", EncodeHeic(DarkSubject(256, 128)), DepthSource::GrayLevel},
+        {"a HEIC whose depth image is of another shape",
+         HeicWithDepth(DarkSubject(256, 128), StoredDepth(255, 0, 128, 128)), DepthSource::GrayLevel},
         {"a base64 error", GDepthJpeg(jpeg, map, "RangeInverse", "0.5", "4.5", bad_base64),
          DepthSource::GrayLevel},
         {"GDepth data that is no picture", GDepthJpeg(jpeg, Text("not a png at all")),

@@ -1,6 +1,7 @@
 // The gdk-pixbuf decoder on pictures the tests encode themselves: each kind read back, the
 // orientation tag applied, the size refused before any pixel, JPEGs decoded reduced, and the
 // refusals naming the file and the reason.
+#include "HeifFiles.h"
 #include "PictureFiles.h"
 #include "TempFolder.h"
 
@@ -8,7 +9,6 @@
 #include "platform/pixbuf/PixbufDecoder.h"
 
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -274,42 +274,10 @@ TEST(PixbufDecoder, ReadsFilesOnlyAndRefusesWhatIsNoFile)
     }
 }
 
-// A HEIC of the picture, encoded by libheif's own HEVC encoder.
-Bytes EncodeHeic(const RgbaPicture& picture)
-{
-    heif_context* context = heif_context_alloc();
-    heif_image* image = nullptr;
-    heif_image_create(picture.width, picture.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                      &image);
-    heif_image_add_plane(image, heif_channel_interleaved, picture.width, picture.height, 8);
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            std::copy_n(&picture.rgba[(std::size_t(y) * picture.width + x) * 4], 3,
-                        plane + y * stride + x * 3);
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 95);
-    heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-    heif_encoder_release(encoder);
-    heif_image_release(image);
-    Bytes bytes;
-    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
-                           auto* written = static_cast<Bytes*>(out);
-                           written->insert(written->end(), static_cast<const std::uint8_t*>(data),
-                                           static_cast<const std::uint8_t*>(data) + size);
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                       }};
-    heif_context_write(context, &writer, &bytes);
-    heif_context_free(context);
-    return bytes;
-}
-
 TEST(PixbufDecoder, ReadsAHeicThroughLibheif)
 {
     const RgbaPicture picture = PatternPicture(64, 48);
-    const Bytes heic = EncodeHeic(picture);
+    const Bytes heic = testing::EncodeHeic(picture);
     ASSERT_GT(heic.size(), 100u);
     const RgbaPicture decoded = Decode(heic);
     EXPECT_LE(MeanDifference(decoded, picture), 6.0);

@@ -306,18 +306,17 @@ RgbaPicture DecodeHeif(std::span<const std::uint8_t> bytes, const PictureRequest
         Refuse(request.path, TooLargeReason(width, height));
     if (request.abandoned && request.abandoned->load())
         return {};
+    // As RGBA whatever it is coded as: libheif turns a monochrome (or YCbCr) depth image into gray.
     HeifImage image;
-    const bool gray = request.layer == PictureLayer::Depth;
-    Check(heif_decode_image(wanted, &image.image, gray ? heif_colorspace_monochrome : heif_colorspace_RGB,
-                            gray ? heif_chroma_monochrome : heif_chroma_interleaved_RGBA, nullptr),
+    Check(heif_decode_image(wanted, &image.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr),
           request, "it cannot be decoded");
-    const heif_channel channel = gray ? heif_channel_Y : heif_channel_interleaved;
     int stride = 0;
-    const std::uint8_t* pixels = heif_image_get_plane_readonly(image.image, channel, &stride);
-    const int out_width = heif_image_get_width(image.image, channel);
-    const int out_height = heif_image_get_height(image.image, channel);
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(image.image, heif_channel_interleaved, &stride);
+    const int out_width = heif_image_get_width(image.image, heif_channel_interleaved);
+    const int out_height = heif_image_get_height(image.image, heif_channel_interleaved);
     if (!pixels || out_width < 1 || out_height < 1 ||
-        heif_image_get_bits_per_pixel_range(image.image, channel) != 8)
+        heif_image_get_bits_per_pixel_range(image.image, heif_channel_interleaved) != 8)
         Refuse(request.path, "the decoder gave a picture of an unexpected layout");
     if (static_cast<std::int64_t>(out_width) * out_height > LargestPicturePixels)
         Refuse(request.path, TooLargeReason(out_width, out_height));
@@ -328,14 +327,10 @@ RgbaPicture DecodeHeif(std::span<const std::uint8_t> bytes, const PictureRequest
     std::uint8_t* out = picture.rgba.data();
     for (int y = 0; y < out_height; ++y) {
         const std::uint8_t* in = pixels + static_cast<std::size_t>(stride) * y;
-        for (int x = 0; x < out_width; ++x, out += 4) {
-            if (gray) {
-                const std::uint8_t level = near_dark ? std::uint8_t(255 - in[x]) : in[x];
-                out[0] = out[1] = out[2] = level;
-                out[3] = 255;
-            } else {
-                std::copy(in + 4 * x, in + 4 * x + 4, out);
-            }
+        for (int x = 0; x < out_width; ++x, out += 4, in += 4) {
+            for (int channel = 0; channel < 3; ++channel)
+                out[channel] = near_dark ? std::uint8_t(255 - in[channel]) : in[channel];
+            out[3] = request.layer == PictureLayer::Depth ? 255 : in[3];
         }
     }
     return picture;
