@@ -1,11 +1,14 @@
 // An image switch in pictures mode, for JPEG photos of 1, 12 and 24 megapixels that the bench
 // encodes itself (a gradient with noise, at a camera's quality): the decode and conversion at the
 // photo's full size, the same decoded reduced as the saver does it, the conversion alone, a map
-// kept from before, and the whole image cycle once the maps were made ahead.
+// kept from before, and the whole image cycle once the maps were made ahead; and a 12-megapixel
+// photo that carries its depth map (Dynamic Depth, a 640 x 480 PNG appended), made now and kept.
 #include "BenchFiles.h"
 
+#include "DepthPhotoFiles.h"
 #include "PictureFiles.h"
 
+#include "depth/PhotoDepth.h"
 #include "depth/PictureCache.h"
 #include "depth/PictureDepth.h"
 #include "platform/pixbuf/PixbufDecoder.h"
@@ -153,11 +156,59 @@ void BM_ImageCycleMadeAhead(benchmark::State& state)
     state.counters["made_ahead"] = rain.pictures->MadeAhead();
 }
 
+// A photo of 4000 x 3000 carrying a Dynamic Depth map of 640 x 480, as a phone's portrait mode
+// writes one.
+const std::string& DepthPhotoFile()
+{
+    static const std::string path = [] {
+        const std::string file = Folder() + "/depth12.jpg";
+        const testing::Bytes jpeg = testing::EncodePicture(Photo(SizeFor(12)), "jpeg", "90");
+        const testing::Bytes map = testing::EncodePicture(testing::Filled(640, 480, 0, 255), "png");
+        bench::WriteFile(file, testing::DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", map}},
+                                                         testing::DynamicDepthMap("Depth", "android/depthmap")));
+        return file;
+    }();
+    return path;
+}
+
+// The switch to a depth photo whose map is made on the spot: the picture decoded reduced, the file
+// walked, the depth map decoded and placed, for a 1920 x 1080 screen.
+void BM_SwitchDepthPhoto(benchmark::State& state)
+{
+    const std::string& path = DepthPhotoFile();
+    PosixServices services;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadPictureDepthMap(services, path, {1920, 1080}));
+}
+
+// The same photo's gray level, for comparison: the depth map's share of the switch.
+void BM_SwitchDepthPhotoGrayLevel(benchmark::State& state)
+{
+    const std::string& path = DepthPhotoFile();
+    PosixServices services;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakePhotoDepth(services, path, {DepthMapSide, {1920, 1080}, true}));
+}
+
+// The switch once the map is kept (as the work ahead leaves it): what the frame loop waits for.
+void BM_SwitchDepthPhotoKept(benchmark::State& state)
+{
+    const std::string& path = DepthPhotoFile();
+    PosixServices services;
+    PictureCache cache(services);
+    cache.Load(path, {1920, 1080});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.Load(path, {1920, 1080}));
+}
+
 BENCHMARK(BM_SwitchDecodedWhole)->Arg(1)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchDecodedReduced)->Arg(1)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchPngWhole)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOnly)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchKeptMap)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageCycleMadeAhead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwitchDepthPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchDepthPhotoGrayLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchDepthPhotoKept)->Unit(benchmark::kMicrosecond);
 
 } // namespace

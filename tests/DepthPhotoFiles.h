@@ -50,10 +50,15 @@ inline Bytes Segment(std::uint8_t marker, const Bytes& payload)
 // The JPEG with segments put in right after its start marker, in the order given.
 inline Bytes WithSegments(const Bytes& jpeg, const std::vector<Bytes>& segments)
 {
-    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t size = jpeg.size();
     for (const Bytes& segment : segments)
-        out.insert(out.end(), segment.begin(), segment.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+        size += segment.size();
+    // Sized first and filled in place (GCC 12 sees bounds that are not there in inserts here).
+    Bytes out(size);
+    auto at = std::copy_n(jpeg.begin(), 2, out.begin());
+    for (const Bytes& segment : segments)
+        at = std::copy(segment.begin(), segment.end(), at);
+    std::copy(jpeg.begin() + 2, jpeg.end(), at);
     return out;
 }
 
