@@ -7,11 +7,15 @@
 //                                          inverted, carrying the quarter as its depth map: KIND
 //                                          gdepth, extended, dynamic, mpf, or beside (the depth
 //                                          in OUT's NAME-depth.png)
+//   make_pictures portrait OUT W H         a portrait-mode photo: a dark figure before a light
+//                                          wall, carrying its depth map (Dynamic Depth)
 // The kind follows OUT's extension, letter case aside: .png, .jpg or .jpeg, .bmp, .tif or .gif.
 #include "DepthPhotoFiles.h"
 #include "PictureFiles.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -89,12 +93,58 @@ Bytes DepthPhoto(int width, int height, const std::string& kind, const std::stri
     throw std::invalid_argument("unknown depth kind " + kind);
 }
 
+// A figure (head and shoulders) before a wall with a window, and the depth a phone would measure:
+// the figure near, rounded, the wall far, the floor coming nearer towards the bottom.
+Bytes Portrait(int width, int height)
+{
+    RgbaPicture picture{width, height, Bytes(std::size_t(width) * height * 4)};
+    const int depth_width = width / 4, depth_height = height / 4;
+    RgbaPicture depth{depth_width, depth_height, Bytes(std::size_t(depth_width) * depth_height * 4)};
+    // How far inside the figure a point is, 0 outside to 1 at its middle.
+    auto inside = [&](double x, double y) {
+        const double head = 1 - std::hypot((x - 0.5) / 0.13, (y - 0.36) / 0.17);
+        const double body = 1 - std::hypot((x - 0.5) / 0.30, (y - 0.98) / 0.42);
+        return std::max({0.0, head, body});
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            std::uint8_t* p = &picture.rgba[(std::size_t(y) * width + x) * 4];
+            const bool window = u > 0.68 && u < 0.9 && v > 0.12 && v < 0.5;
+            const double wall = window ? 250 : 205 - 40 * v + 8 * std::sin(u * 90) * std::sin(v * 70);
+            const double figure = inside(u, v);
+            const double shade = 70 + 40 * figure;
+            const double level = figure > 0 ? shade : wall;
+            p[0] = std::uint8_t(std::clamp(level * (figure > 0 ? 1.25 : 1.0), 0.0, 255.0));
+            p[1] = std::uint8_t(std::clamp(level * (figure > 0 ? 0.9 : 1.0), 0.0, 255.0));
+            p[2] = std::uint8_t(std::clamp(level * (figure > 0 ? 0.7 : 0.97), 0.0, 255.0));
+            p[3] = 255;
+        }
+    }
+    for (int y = 0; y < depth_height; ++y) {
+        for (int x = 0; x < depth_width; ++x) {
+            const double u = double(x) / depth_width, v = double(y) / depth_height;
+            const double figure = inside(u, v);
+            // Google's RangeInverse: a stored 0 is near.
+            const double stored =
+                figure > 0 ? 60 - 50 * std::sqrt(figure) : (v > 0.8 ? 250 - 200 * (v - 0.8) : 250);
+            std::uint8_t* p = &depth.rgba[(std::size_t(y) * depth_width + x) * 4];
+            p[0] = p[1] = p[2] = std::uint8_t(std::clamp(stored, 0.0, 255.0));
+            p[3] = 255;
+        }
+    }
+    return DynamicDepthJpeg(EncodePicture(picture, "jpeg", "92"),
+                            {{"image/png", "Depth", "android/depthmap", EncodePicture(depth, "png")}},
+                            DynamicDepthMap("Depth", "android/depthmap", "RangeInverse"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make_pictures quarter|pattern|huge|depth OUT W H [TURN|KIND]\n");
+        std::fprintf(stderr,
+                     "usage: make_pictures quarter|pattern|huge|depth|portrait OUT W H [TURN|KIND]\n");
         return 2;
     }
     const std::string kind = argv[1], out = argv[2];
@@ -108,6 +158,8 @@ int main(int argc, char** argv)
             bytes = Encode(PatternPicture(width, height), out, turn);
         else if (kind == "depth")
             bytes = DepthPhoto(width, height, argc > 5 ? argv[5] : "", out);
+        else if (kind == "portrait")
+            bytes = Portrait(width, height);
         else if (kind == "huge")
             bytes = OneColourPng(std::uint32_t(width), std::uint32_t(height));
         else

@@ -1,7 +1,9 @@
 # sorvane-tool.exe under Wine, sourced by run_wine_tests.sh (which gives work, tool, build_dir, the
 # pictures that pictures.sh made in $work/pictures and the tally): convert by WIC, upright by the
-# orientation tag, names outside the code page, a picture too large refused by name, dump, and a
-# render drawn with GDI that comes out the same every time.
+# orientation tag, names outside the code page, a picture too large refused by name, dump, a
+# render drawn with GDI that comes out the same every time, and a photo that carries its depth map
+# (docs/depth-photo.jpg): convert --screen takes its depth, and render --pictures of it is convert
+# --screen followed by render of the depth image; its rain and its gray-level rain are kept in /tmp.
 
 # ToolRun NAME WORD...: runs the tool; sets CODE and OUTPUT (what it printed, both streams).
 ToolRun() {
@@ -61,6 +63,33 @@ RunToolScenarios() {
         Pass "tool: a JPEG of 20000 x 20000 is refused by name: $OUTPUT"
     else
         Fail "tool: the 20000 x 20000 JPEG: exit code $CODE, [$OUTPUT]"
+    fi
+
+    # A depth photo: its depth through WIC from memory, and render --pictures as convert --screen.
+    local photo=$here/../../docs/depth-photo.jpg
+    cp "$photo" "$dir/photo.jpg"
+    ToolRun depth convert "$(WindowsPath "$dir/photo.jpg")" "$(WindowsPath "$dir/photo.bmp")" --screen 960x540
+    local said=$OUTPUT
+    ToolRun gray convert "$(WindowsPath "$dir/photo.jpg")" "$(WindowsPath "$dir/gray.bmp")" --screen 960x540 --gray
+    local gray_said=$OUTPUT
+    RenderView() { # RenderView NAME WORD...: the render of a view, to NAME.png and NAME.txt
+        local name=$1
+        shift
+        ToolRun "render-$name" render "$@" --size 960x540 --frames 900 --clock 12:00:27 \
+            --out "$(WindowsPath "$dir/$name.png")" --trace "$(WindowsPath "$dir/$name.txt")"
+    }
+    RenderView pictures --pictures --image "$(WindowsPath "$dir/photo.jpg")"
+    RenderView converted --image "$(WindowsPath "$dir/photo.bmp")"
+    RenderView gray --image "$(WindowsPath "$dir/gray.bmp")"
+    cp "$dir/pictures.png" /tmp/wine-depth-rain.png 2>/dev/null
+    cp "$dir/gray.png" /tmp/wine-gray-rain.png 2>/dev/null
+    if [[ $said == "depth from its depth map (Dynamic Depth)" && $gray_said == "depth from the gray level" ]] &&
+        cmp -s <(awk '$1 != "image"' "$dir/pictures.txt") <(awk '$1 != "image"' "$dir/converted.txt") &&
+        cmp -s "$dir/pictures.png" "$dir/converted.png" && ! cmp -s "$dir/pictures.png" "$dir/gray.png" &&
+        [[ $(wc -l <"$dir/pictures.txt") -gt 1000 ]]; then
+        Pass "tool: a photo's depth map (Dynamic Depth) through WIC; render --pictures is convert --screen then render; rain /tmp/wine-depth-rain.png, gray-level rain /tmp/wine-gray-rain.png"
+    else
+        Fail "tool: the depth photo: convert said [$said] and with --gray [$gray_said]; render --pictures and convert --screen then render $(cmp -s "$dir/pictures.png" "$dir/converted.png" && echo agree || echo differ)"
     fi
 
     # The render: the saver's drawing into a picture, the same PNG and trace every time.
