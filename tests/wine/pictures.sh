@@ -66,3 +66,26 @@ with open(sys.argv[1], "wb") as out:
 PYTHON
     head -c 120 "$dir/rgb.png" >"$dir/truncated.png"
 }
+
+# ShowDepthPhotos: the saver full screen on a folder of photos that carry their depth map (the
+# ones the picture checks wrote: GDepth, ExtendedXMP, Dynamic Depth, MPF, a -depth file beside a
+# photo), each a dark subject in its top-left quarter before a light wall: from their depth the
+# rain falls on the left alone (the subject, fitted to the top-left of the screen), where their
+# gray level would rain on both halves. Uses RainsOn from settings_scenarios.sh.
+ShowDepthPhotos() {
+    local folder=$work/depth-photos name rained=0
+    mkdir -p "$folder"
+    for name in gdepth.jpg extended.jpg dynamic.jpg mpf.jpg cat.jpg cat-depth.jpg; do
+        cp "$work/pictures/$name" "$folder/" || { Fail "depth photos: the checks wrote no $name"; return; }
+    done
+    StartInBackground "$work/depth-photos.log" wine "$saver" /s -pictures -images "$(WindowsPath "$folder")"
+    RainsOn left 30 && rained=1
+    cp "$work/sides.png" /tmp/wine-depth-photos.png 2>/dev/null
+    xdotool mousemove 512 384 click 1
+    WaitExit "$PID" 5
+    if ((rained)) && [[ $CODE == 0 ]]; then
+        Pass "depth photos: /s -pictures on a folder of photos carrying their depth rains from it, on the left ($SIDES): /tmp/wine-depth-photos.png"
+    else
+        Fail "depth photos: the rain should fall on the left alone: $SIDES; exit code $CODE; $(tr -d '\r' <"$work/depth-photos.log" | head -c 300)"
+    fi
+}

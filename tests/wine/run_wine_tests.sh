@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the Windows screen saver under Wine on a private Xvfb display: the download
 # (zip contents, the manifest in the .scr), the back-end checks (with the settings, Form2 and the
-# WIC decoder), the full-screen rain ended by a click, the no-images and run-time error boxes, and
+# WIC decoder), a folder of photos that carry their depth raining from it, the full-screen rain
+# ended by a click, the no-images and run-time error boxes, and
 # the preview inside a host window: rain, or the message drawn in it with no box; a bad -scale as
 # a usage error; the settings dialog driven as a user would (settings_scenarios.sh); the installer
 # (silent install, the installed copy raining, silent uninstall); the rain at 96, 144 and 192 dpi
@@ -132,6 +133,7 @@ RunChecks() {
 MakePictures "$work/pictures"
 RunChecks 96 --pictures "$(WindowsPath "$work/pictures")"
 RunToolScenarios
+ShowDepthPhotos
 
 # Full screen: rain appears (over 5000 clearly green pixels: a few hundred characters), a click
 # ends it.
