@@ -91,6 +91,31 @@ TEST_F(PictureCacheTest, MakesAMapOnceAndAgainWhenTheFileChanges)
     EXPECT_EQ(cache.MadeNow(), 3);
 }
 
+TEST_F(PictureCacheTest, KeepsAMapForEachShapeOfScreenAndMakesItAgainWhenTheDepthFileBesideChanges)
+{
+    const std::string path = Add("a.jpg", 1);
+    PictureCache cache(services);
+    const DepthMap wide = cache.Load(path, {1920, 1080});
+    const DepthMap square = cache.Load(path, {1024, 1024});
+    EXPECT_NE(wide.Pixels, square.Pixels);
+    EXPECT_EQ(services.decodes, 2);
+    // Both kept: rains of screens of two shapes share the cache.
+    EXPECT_EQ(cache.Load(path, {1920, 1080}).Pixels, wide.Pixels);
+    EXPECT_EQ(cache.Load(path, {3840, 2160}).Pixels, wide.Pixels); // the same shape
+    EXPECT_EQ(services.decodes, 2);
+
+    // A depth file beside it: its map, made again when that file changes.
+    const std::string beside = folder.Write("a-depth.png", {1, 2});
+    services.pictures[beside] = Picture(7);
+    const DepthMap with_depth = cache.Load(path, {1920, 1080});
+    EXPECT_NE(with_depth.Pixels, wide.Pixels);
+    EXPECT_EQ(services.decodes, 4); // the picture and its depth file
+    folder.Write("a-depth.png", {1, 2, 3});
+    services.pictures[beside] = Picture(9);
+    EXPECT_NE(cache.Load(path, {1920, 1080}).Pixels, with_depth.Pixels);
+    EXPECT_EQ(services.decodes, 6);
+}
+
 TEST_F(PictureCacheTest, GivesTheDecodersRefusalEachTimeUntilTheFileChanges)
 {
     const std::string path = folder.Write("broken.jpg", {1});
