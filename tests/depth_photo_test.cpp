@@ -71,7 +71,13 @@ std::vector<Case> CarryingCases(bool turned)
                              DynamicDepthMap("Depth", "android/depthmap");
     const Bytes gain_map =
         AppleAuxiliary(Jpeg(stored(StoredDepth(0, 255))), "urn:com:apple:photo:2020:aux:hdrgainmap");
+    // A map with an orientation tag of its own is turned by that one alone.
+    const Bytes tagged_disparity = AppleAuxiliary(
+        turned ? WithExifOrientation(Jpeg(Turned(StoredDepth(255, 0))), 6) : Jpeg(StoredDepth(255, 0)),
+        "urn:com:apple:photo:2018:aux:disparity");
     return {
+        {"MPF: a disparity map with its own orientation tag", MpfJpeg(jpeg, {tagged_disparity}),
+         DepthSource::AppleMpf},
         {"GDepth, RangeInverse", GDepthJpeg(jpeg, range_png), DepthSource::GDepth},
         {"GDepth, RangeLinear", GDepthJpeg(jpeg, range_png, "RangeLinear", "0.5", "4.5"),
          DepthSource::GDepth},

@@ -71,8 +71,10 @@ std::optional<FoundDepth> FindDepth(Services& services, const std::string& path,
     FoundDepth found;
     found.map =
         services.DecodePictureBytes(embedded->encoded, {path + " (its depth map)", least_side, abandoned});
-    // Stored as the picture is stored: turned as the picture is turned.
-    TurnUpright(found.map, OrientationOfTag(ReadOrientationTag(*bytes)));
+    // Stored as the picture is stored: turned as the picture is turned, unless the map has a tag of
+    // its own, by which the decoder has turned it already.
+    if (ReadOrientationTag(embedded->encoded) == 1)
+        TurnUpright(found.map, OrientationOfTag(ReadOrientationTag(*bytes)));
     found.levels = embedded->levels;
     found.source = embedded->source;
     return found;
