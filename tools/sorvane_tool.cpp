@@ -83,8 +83,9 @@ through the same decoder: as convert --screen with the screen's size.
 Gray = 0.299 R + 0.587 G + 0.114 B, with transparent parts over black. A picture (and the depth
 map it carries) is first turned upright by its own orientation tag (EXIF), as a photo viewer
 shows it. Without --screen, a picture that is not square is centred and cropped to a square;
-then it is resampled (averaged when shrinking, bilinear when growing). On Linux a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still leaves
-at least N pixels across its square. Pictures of more than 64 megapixels (8192 x 8192) are refused.
+then it is resampled (averaged when shrinking, bilinear when growing). On Linux a JPEG is decoded
+at 1/2, 1/4 or 1/8 of its size where that still leaves at least N pixels across its square.
+Pictures of more than 64 megapixels (8192 x 8192) are refused.
 
 The saver shows a depth image mirrored left to right: it reads each column of the rain from the
 right edge of the stored picture. convert therefore stores the picture mirrored, so that it
