@@ -441,28 +441,54 @@ TEST(CanvasTest, ATextDrawsNothingOutsideItsCell)
                 }
 }
 
-TEST(CanvasTest, ResizeKeepsWhatStillFits)
+// New pixels keep what still fits, whether the canvas owns them or draws into a window's image
+// (which comes black, with rows that may be longer than the canvas is wide), and show the
+// background colour elsewhere; the whole counts as changed.
+TEST(CanvasTest, NewPixelsKeepWhatStillFits)
 {
-    Canvas canvas(FontFile());
-    canvas.Resize(50, 40);
-    canvas.SetBackground(Rgb(0, 0, 200));
-    canvas.SetTextColour(Rgb(255, 255, 0));
-    canvas.TextOut(4, 4, "Hi");
-    const std::vector<std::uint32_t> before = Snapshot(canvas);
+    struct Case {
+        const char* what;
+        bool attached;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"own, larger", false, 80, 60},
+        {"own, smaller", false, 20, 10},
+        {"own, wider and shorter", false, 70, 30},
+        {"image, larger", true, 80, 60},
+        {"image, smaller", true, 20, 10},
+        {"image, wider and shorter", true, 70, 30},
+    };
+    for (const Case& c : cases) {
+        for (const bool from_image : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (from_image ? ", from an image" : ", from its own"));
+            Canvas canvas(FontFile());
+            std::vector<std::uint32_t> first(64 * 40, 0);
+            if (from_image)
+                canvas.AttachPixels(first.data(), 50, 40, 64 * 4);
+            else
+                canvas.Resize(50, 40);
+            canvas.SetBackground(Rgb(0, 0, 200));
+            canvas.SetTextColour(Rgb(255, 255, 0));
+            canvas.TextOut(4, 4, "Hi");
+            const std::vector<std::uint32_t> before = Snapshot(canvas);
+            canvas.TakeChanges();
 
-    canvas.Resize(80, 60);
-    ASSERT_EQ(canvas.Width(), 80);
-    ASSERT_EQ(canvas.PitchBytes(), 80 * 4);
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 80; ++x) {
-            const std::uint32_t expected = x < 50 && y < 40 ? before[y * 50 + x] : 0x000000C8U;
-            ASSERT_EQ(canvas.PixelAt(x, y), expected) << "at " << x << ", " << y;
-        }
-    }
-    canvas.Resize(20, 10);
-    for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 20; ++x) {
-            ASSERT_EQ(canvas.PixelAt(x, y), before[y * 50 + x]);
+            const int pitch = c.width + 9;
+            std::vector<std::uint32_t> image(static_cast<std::size_t>(pitch) * c.height, 0);
+            if (c.attached)
+                canvas.AttachPixels(image.data(), c.width, c.height, pitch * 4);
+            else
+                canvas.Resize(c.width, c.height);
+            ASSERT_EQ(canvas.Width(), c.width);
+            ASSERT_EQ(canvas.Height(), c.height);
+            ASSERT_EQ(canvas.PitchBytes(), (c.attached ? pitch : c.width) * 4);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::uint32_t expected = x < 50 && y < 40 ? before[y * 50 + x] : 0x000000C8U;
+                    ASSERT_EQ(canvas.PixelAt(x, y), expected) << "at " << x << ", " << y;
+                }
+            EXPECT_EQ(canvas.TakeChanges(), (std::vector<Rect>{{0, 0, c.width, c.height}}));
         }
     }
 }

@@ -3,9 +3,9 @@
 // canvas or a wall of them; a file that is damaged, cut short, of an older format or made from
 // another font is passed over whole.
 #include "CanvasPixels.h"
+#include "ScreenlessWindow.h"
 #include "TempFolder.h"
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/CanvasWall.h"
 #include "platform/canvas/GlyphFile.h"
 
 #include <gtest/gtest.h>
@@ -286,22 +286,19 @@ std::set<int> WallSizes(Density density)
 // A wall of screens at 1x and 2x keeps the sizes of both in one file; a later wall takes them in
 // (read beside the first frames) and has nothing to write; a later run on the 1x screen alone
 // writes the file with the sizes of its density only.
-class KeepingWall : public CanvasWallForm {
+class KeepingWall : public testing::ScreenlessWindow {
   public:
-    explicit KeepingWall(const std::string& file) : CanvasWallForm(FontFile())
+    explicit KeepingWall(const std::string& file)
     {
         KeepGlyphs(file);
         for (const double scale : {1.0, 2.0}) {
-            Canvas& canvas = AddCanvas();
-            canvas.SetDensity(Density(scale));
-            canvas.Resize(static_cast<int>(200 * scale), static_cast<int>(80 * scale));
+            Canvas& canvas = AddPanel();
+            SetPanelDensity(canvas, Density(scale));
+            ResizePanel(canvas, static_cast<int>(200 * scale), static_cast<int>(80 * scale));
             Place(canvas, scale == 1.0 ? 0 : 200, 0);
         }
         SetArea(400, 80);
     }
-    void Show() override {}
-    void Maximize() override {}
-    void DoEvents() override { TakeKeptGlyphs(); }
     void DrawFrames()
     {
         SetForeColor(Rgb(0, 255, 0));

@@ -1,29 +1,31 @@
 #!/usr/bin/env bash
-# The Linux saver under a real window manager (openbox on a virtual display): the no-images box
-# and the run-time error box show on top with their text, Return, a click on OK or closing the box
-# dismiss them with exit codes 2 and 1, and SIGTERM or SIGINT while a box is up end everything,
-# as SIGTERM does while the saver starts. On an 800 x 600 screen the box lies inside the screen.
-# Usage: desktop_e2e.sh BUILD_DIR CLOSE_WINDOW_PROGRAM
+# The Linux saver under a real window manager (openbox on a virtual display): the no-images message
+# and the run-time error take the saver's window (named after their caption, Sorvane) in the lines
+# worked out for them; Return, keypad Enter, Space, Escape, a click or closing the window dismiss
+# them with exit codes 2 and 1, and another key does not; SIGTERM or SIGINT while one is up end
+# everything, as SIGTERM does while the saver starts. On an 800 x 600 screen the message fits.
+# Usage: desktop_e2e.sh BUILD_DIR CLOSE_WINDOW_PROGRAM MESSAGE_LINES_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1
 close_window=$2
+message_lines=$3
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
 StartXvfb 1920x1080 || exit 1
 StartOpenbox || exit 1
 
-# StartWithBox WHAT: starts a saver whose folder is empty ("empty") or holds a bad image ("bad"),
-# with SIGINT at its default, and waits for its box; sets PID and BOX ("ID W H X Y").
-StartWithBox() {
+# StartWithMessage WHAT: starts a saver whose folder is empty ("empty") or holds a bad image ("bad"),
+# with SIGINT at its default, and waits for its message; sets PID and WINDOW ("ID W H X Y").
+StartWithMessage() {
     local dir
     dir=$(SaverFolder "$build" empty)
     [ "$1" = bad ] && printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"
     SAVER_DIR=$dir
     env --default-signal=INT "$dir/sorvane" 2>"$work/err" &
     PID=$!
-    BOX=$(WaitWindow Sorvane 10)
+    WINDOW=$(WaitWindow Sorvane 10)
 }
 
 # EndsClean WHAT EXPECTED_CODE: the saver ends with the code, and leaves nothing. It is waited for
@@ -39,67 +41,49 @@ EndsClean() {
     Check "$what: no sanitizer report" NoSanitizerReport
 }
 
-# BoxText FILE WIDTH HEIGHT X Y: sets TEXT_LINES to the bands of dark rows in the box at that
-# place (its lines of text; the OK label not counted), and TEXT_LEFT and TEXT_RIGHT to the room
-# between its dark pixels and the box's left and right edges.
-BoxText() {
-    local width=$2 height=$3 mask=$work/mask.png bands w l
-    convert "$1" -crop "${width}x${height}+$4+$5" +repage -fx 'r < 0.3 && g < 0.3 && b < 0.3' "$mask"
-    bands=$(convert "$mask" -scale "1x$height!" -threshold 0 -depth 8 txt:- |
-        awk 'NR > 1 { dark = $0 !~ /#000000/; if (dark && !was) n++; was = dark } END { print n + 0 }')
-    TEXT_LINES=$((bands - 1))
-    IFS='x+' read -r w _ l _ <<<"$(convert "$mask" -format '%@' info:)"
-    TEXT_LEFT=$l
-    TEXT_RIGHT=$((width - l - w))
-}
-
-# The box shows on top of the saver's window, with its text, and Return dismisses it.
-StartWithBox empty
-Check "no images: the box captioned Sorvane opens ($BOX)" [ -n "$BOX" ]
-read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
-drawn=no
-WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
-Check "no images: the box is drawn on top, light with dark text ($LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
-# The message, with a folder name as long as mktemp's, takes three lines at the box's width.
-BoxText "$work/box.png" "$width" "$height" "$x" "$y"
-Check "no images: the whole message in lines of text, none cut at the box's edges ($TEXT_LINES lines, \
-$TEXT_LEFT and $TEXT_RIGHT px from the left and right edges)" \
-    eval '[ "$TEXT_LINES" -ge 3 ] && [ "$TEXT_LEFT" -ge 10 ] && [ "$TEXT_RIGHT" -ge 10 ]'
+# The message shows on the saver's window, in its lines, and each of the four keys dismisses it.
+for key in Return KP_Enter space Escape; do
+    StartWithMessage empty
+    Check "no images ($key): the window is named Sorvane ($WINDOW)" [ -n "$WINDOW" ]
+    CheckMessageShot "no images ($key)" "$work/message.png" 1 "$(MessageText)"
+    xdotool key $key
+    EndsClean "no images, $key" 2
+done
 Check "no images: the message on stderr" grep -qF "No images found, please create folder" "$work/err"
-xdotool key Return
-EndsClean "no images, Return" 2
 
-StartWithBox empty
-read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
-WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10
-ClickOk "$width" "$height" "$x" "$y"
-EndsClean "no images, a click on OK" 2
+# Another key does nothing: the message is still up afterwards, and a click answers it.
+StartWithMessage empty
+Poll 10 ShotMessageLines "$work/message.png" 1 "$(MessageText)"
+xdotool key q
+WaitExit $PID 1
+Check "no images, q: the message is still up ($CODE)" [ "$CODE" = running ]
+ClickOk ${WINDOW#* }
+EndsClean "no images, a click" 2
 
-StartWithBox empty
-"$close_window" "${BOX%% *}"
-EndsClean "no images, the box closed by the window manager" 2
+StartWithMessage empty
+"$close_window" "${WINDOW%% *}"
+EndsClean "no images, the window closed by the window manager" 2
 
-# A bad image: the run-time error in a box and on stderr, exit code 1 once it is dismissed.
-StartWithBox bad
-read -r _ width height x y <<<"${BOX:-x 0 0 0 0}"
-drawn=no
-[ -n "$BOX" ] && WaitBoxDrawn "$work/box.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
-Check "bad image: the run-time error box opens, drawn ($BOX; $LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
+# A bad image: the run-time error on the screen and on stderr, exit code 1 once it is dismissed.
+StartWithMessage bad
+Poll 10 grep -q "run-time error" "$work/err"
 Check "bad image: the error on stderr ($(cat "$work/err"))" \
     grep -q "run-time error: cannot load image .*bad.bmp: .*too short" "$work/err"
+text="Run-time error: $(sed -n 's/^sorvane: run-time error: //p' "$work/err")"
+CheckMessageShot "bad image" "$work/error.png" 1 "$text"
 xdotool key Escape
 EndsClean "bad image, Escape" 1
 
-# Signals while a box is up end everything, the box included.
+# Signals while a message is up end everything.
 for signal in TERM INT; do
-    StartWithBox empty
-    Check "SIG$signal: the box is up first" [ -n "$BOX" ]
+    StartWithMessage empty
+    Check "SIG$signal: the message is up first" [ -n "$WINDOW" ]
     kill -$signal $PID
-    EndsClean "SIG$signal while the no-images box is up" 2
+    EndsClean "SIG$signal while the no-images message is up" 2
 done
-StartWithBox bad
+StartWithMessage bad
 kill -TERM $PID
-EndsClean "SIGTERM while the run-time error box is up" 1
+EndsClean "SIGTERM while the run-time error is up" 1
 
 # Under the window manager the rain covers the screen and a click ends it.
 SAVER_DIR=$(SaverFolder "$build" samples)
@@ -126,18 +110,11 @@ for delay in 0.02 0.1 0.2 0.4; do
     Check "SIGTERM $delay s after the start: no window of the saver left ($(SaverWindows))" WaitNoSaverWindow 1
 done
 
-# An 800 x 600 screen: the box and the frame the window manager puts around it fit on it.
+# An 800 x 600 screen: the message in its lines there too, with the small screen's margins.
 StartXvfb 800x600 || exit 1
 StartOpenbox || exit 1
-StartWithBox empty
-read -r id width height x y <<<"${BOX:-x 0 0 0 0}"
-drawn=no
-WaitBoxDrawn "$work/box800.png" "$width" "$height" "$x" "$y" 10 && drawn=yes
-read -r left right top bottom <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-echo "800 x 600: box ${width}x${height}+$x+$y, frame extents ${left:-?} ${right:-?} ${top:-?} ${bottom:-?}"
-Check "800 x 600: the box with its frame lies inside the screen" \
-    eval '[ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 800 ] && [ $((y + height + bottom)) -le 600 ]'
-Check "800 x 600: the box is drawn, with its text ($LIGHT light, $DARK dark pixels)" [ $drawn = yes ]
+StartWithMessage empty
+CheckMessageShot "800 x 600" "$work/message800.png" 1 "$(MessageText)"
 xdotool key Return
 EndsClean "800 x 600, Return" 2
 

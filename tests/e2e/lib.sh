@@ -181,7 +181,7 @@ WaitWindow() {
 }
 
 # SaverWindows: the lines of `xwininfo -root -tree` that name a window of the saver: its rain
-# window "Form1", its box "Sorvane", or any window of its class "sorvane".
+# window "Form1", named "Sorvane" while it shows a message, or any window of its class "sorvane".
 SaverWindows() { xwininfo -root -tree 2>/dev/null | grep -E '"(Form1|Sorvane)"|\("sorvane" ' || true; }
 
 # WaitNoSaverWindow SECONDS: true once no window of the saver is left.
@@ -193,8 +193,8 @@ WaitNoSaverWindow() {
     return 1
 }
 
-# ClickOk WIDTH HEIGHT X Y: presses the OK button of the message box with that geometry (the one
-# button sits centred near its bottom edge).
+# ClickOk WIDTH HEIGHT X Y: clicks the window with that geometry near the middle of its bottom edge
+# (a click anywhere on the message screen answers it).
 ClickOk() {
     xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 28)) click 1
 }
@@ -267,21 +267,35 @@ ScreenshotPpm() { import -window root "ppm:$1"; }
 ShotGreenPixels() { Screenshot "$1" && GreenPixels "$@"; }
 ShotPixelsWhere() { Screenshot "$1" && PixelsWhere "$@"; }
 
-# WaitBoxDrawn FILE WIDTH HEIGHT X Y SECONDS: takes screenshots until the box at that place shows
-# on top, drawn: most of it the box's light face, with dark text on it. Sets LIGHT and DARK to
-# the pixel counts of the last shot.
-LIGHT=0
-DARK=0
-WaitBoxDrawn() {
-    local file=$1 width=$2 height=$3 x=$4 y=$5 seconds=$6
-    for _ in $(seq $((seconds * 4))); do
-        Screenshot "$file"
-        LIGHT=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r > 0.85 && g > 0.85 && b > 0.85')
-        DARK=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r < 0.3 && g < 0.3 && b < 0.3')
-        [ "$LIGHT" -gt $((width * height / 2)) ] && [ "$DARK" -gt 200 ] && return 0
-        sleep 0.25
-    done
-    return 1
+# MessageText: the no-images message of the saver that runs now, once it has said it on stderr.
+MessageText() {
+    Poll 10 grep -q "^Sorvane: " "$work/err" && sed -n 's/^Sorvane: //p' "$work/err"
+}
+
+# The font the saver draws with: the first of DejaVu Sans and the other sans-serif fonts that
+# covers Windows-1252, which is DejaVu Sans itself wherever the saver can run.
+message_font=$(fc-match -f '%{file}' 'DejaVu Sans')
+
+# MessageLines FILE SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: true when the screenshot holds the
+# no-images message with its caption and prompt in the lines that $message_lines works out for
+# it from the font and the layout rules (not from the saver's layout code); its findings go to
+# $work/lines.out. Its status is 1 when the message is drawn elsewhere, and anything else when
+# the check itself could not be made, so a check that the message is not so drawn asks for 1.
+MessageLines() {
+    "$message_lines" "$1" "$message_font" "$2" Sorvane "[ OK ]" "$3" "${@:4}" >"$work/lines.out"
+}
+
+# ShotMessageLines FILE SCALE TEXT [AREA]: a screenshot of the X screen (cut to the area WxH+X+Y
+# when one is given) holds the no-images message in its lines (MessageLines).
+ShotMessageLines() {
+    Screenshot "$1" && { [ -z "${4:-}" ] || convert "$1" -crop "$4" +repage "$1"; } && MessageLines "$1" "$2" "$3"
+}
+
+# CheckMessageShot WHAT FILE SCALE TEXT [AREA]: the X screen comes to hold the message so, within
+# 10 s; checked, with what message_lines found.
+CheckMessageShot() {
+    Poll 10 ShotMessageLines "${@:2}"
+    Check "$1: the message in the lines worked out for it ($(cat "$work/lines.out"))" MessageLines "$2" "$3" "$4"
 }
 
 # WaitGreen FILE SECONDS [AREA...]: takes screenshots into FILE until each area (whole screen when

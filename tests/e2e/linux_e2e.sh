@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Linux saver on a virtual 1920 x 1080 display: it rains, a click ends
-# it, a key does not, no images and bad images end it with their messages in boxes, and a host's window
+# it, a key does not, no images and bad images end it with their messages on its screen, and a host's window
 # is drawn into and nothing else.
 # Usage: linux_e2e.sh BUILD_DIR HOST_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,7 +72,7 @@ for what in empty missing; do
     "$dir/sorvane" 2>"$work/err" &
     pid=$!
     box=$(WaitWindow Sorvane 10)
-    Check "$what folder: the message box captioned Sorvane appears" [ -n "$box" ]
+    Check "$what folder: the message appears, its window named Sorvane" [ -n "$box" ]
     [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 5; code=$CODE
     [ "$code" = running ] && kill $pid
@@ -93,14 +93,14 @@ TimedExit $pid 10
 [ "$CODE" = running ] && kill -KILL $pid
 Check "SIGTERM while the no-images message is up: exit code 2 (exit $CODE after $MS ms)" [ "$CODE" = 2 ]
 
-# A bad image: a run-time error naming the file and the reason in a box and on stderr, exit code 1
-# once the box is dismissed.
+# A bad image: a run-time error naming the file and the reason on the screen and on stderr, exit
+# code 1 once the message is dismissed.
 dir=$(SaverFolder "$build" empty)
 printf 'BM not really an image' >"$dir/SorvaneBMP/bad.bmp"
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
 box=$(WaitWindow Sorvane 10)
-Check "a bad image: the run-time error box appears" [ -n "$box" ]
+Check "a bad image: the run-time error appears, its window named Sorvane" [ -n "$box" ]
 [ -n "$box" ] && ClickOk ${box#* }
 WaitExit $pid 5; code=$CODE
 [ "$code" = running ] && kill $pid
@@ -118,7 +118,7 @@ WaitExit $pid 5; code=$CODE
 Check "no font: exit code 1 (got $code)" [ "$code" = 1 ]
 Check "no font: the error says so ($(cat "$work/err"))" grep -q "run-time error: no font found" "$work/err"
 
-# No display: a run-time error on stderr, not rain (or a box) drawn where no one sees it.
+# No display: a run-time error on stderr, not rain (or a message) drawn where no one sees it.
 for what in samples empty; do
     dir=$(SaverFolder "$build" $what)
     env -u DISPLAY -u WAYLAND_DISPLAY "$dir/sorvane" 2>"$work/err" &
@@ -131,7 +131,7 @@ for what in samples empty; do
 done
 
 # Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly, and
-# so does the host destroying its window (no X error). Hosted, a message is never a box (the host
+# so does the host destroying its window (no X error). Hosted, a message never takes a window of its own (the host
 # holds keyboard and pointer) but text in the host's window until the host ends the saver.
 # StartHost: a host window at 480x360+200+150; sets HOST (its process) and HOST_WINDOW.
 StartHost() {
@@ -166,7 +166,8 @@ TimedExit $pid 10
 Check "hosted: the host's window destroyed ends it with exit code 0 (got $CODE after $MS ms)" [ "$CODE" = 0 ]
 Check "hosted: no X error when the host's window is gone ($(head -c 300 "$work/err"))" NoXError
 
-# HostedMessage WHAT: the message as light text inside the host's window, and no box.
+# HostedMessage WHAT: the message as light text inside the host's window, and no window named after
+# its caption.
 # Light is every channel above half; counted with whole-image operations, as -fx takes tens of
 # seconds over a full screen on a loaded machine.
 LightIn() { # LightIn FILE: how many light pixels
@@ -181,7 +182,7 @@ HostedMessage() {
     outside=$(LightIn "$work/outside.png")
     Check "hosted, $what: the message is drawn as text in the host's window ($text pixels)" [ "$text" -gt 300 ]
     Check "hosted, $what: and nowhere else ($outside pixels)" [ "$outside" = 0 ]
-    Check "hosted, $what: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
+    Check "hosted, $what: no window named Sorvane" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
 }
 
 # MessageCentredIn WxH+X+Y: prints 1 when a screenshot shows the light text centred in that area

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The saver on two monitors: an X server (Xorg with its dummy video driver) whose screen is two
 # 800 x 600 monitors side by side, as RandR tells clients. Run on its own, the saver covers both with
-# one rain, without a window manager and under openbox; a message box stays on one monitor.
+# one rain, without a window manager and under openbox; a message shows whole on each monitor.
 # Xvfb has one RandR output, and its Xinerama screens overlap: two real monitors need Xorg.
-# Usage: monitors_e2e.sh BUILD_DIR
+# Usage: monitors_e2e.sh BUILD_DIR MESSAGE_LINES_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1
+message_lines=$2
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
@@ -40,18 +41,16 @@ CoversBoth "no window manager"
 StartOpenbox || exit 1
 CoversBoth "openbox"
 
-# The box sits on the monitor under the pointer, not across the two.
-xdotool mousemove 1200 300
+# The message is on each monitor, in the lines worked out for one monitor, not across the two.
 dir=$(SaverFolder "$build" empty)
 "$dir/sorvane" 2>"$work/err" &
 pid=$!
-box=$(WaitWindow Sorvane 10)
-read -r _ width height x y <<<"${box:-x 0 0 0 0}"
-Check "the box lies on the right monitor, where the pointer is ($box)" \
-    eval '[ -n "$box" ] && [ "$x" -ge 800 ] && [ $((x + width)) -le 1600 ]'
+text=$(MessageText)
+CheckMessageShot "the left monitor" "$work/left.png" 1 "$text" 800x600+0+0
+CheckMessageShot "the right monitor" "$work/right.png" 1 "$text" 800x600+800+0
 xdotool key Return
 WaitExit $pid 3
 [ "$CODE" = running ] && kill $pid
-Check "the box dismissed: exit code 2 (got $CODE)" [ "$CODE" = 2 ]
+Check "the message dismissed: exit code 2 (got $CODE)" [ "$CODE" = 2 ]
 
 Summary

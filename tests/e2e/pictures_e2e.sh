@@ -83,7 +83,7 @@ WaitExit $pid 3
 [ "$CODE" = running ] && kill $pid
 Check "-pictures -images: a click ends it with exit code 0 (got $CODE)" [ "$CODE" = 0 ]
 
-# ExpectMessage WHAT CODE TEXT ARGS...: the box appears and is dismissed; the exit code and the text
+# ExpectMessage WHAT CODE TEXT ARGS...: the message appears and is dismissed; the exit code and the text
 # on stderr are as given.
 ExpectMessage() {
     local what=$1 code=$2 text=$3
@@ -92,7 +92,7 @@ ExpectMessage() {
     local pid=$!
     local box
     box=$(WaitWindow Sorvane 10)
-    Check "$what: the box appears" [ -n "$box" ]
+    Check "$what: the message appears" [ -n "$box" ]
     [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 10
     [ "$CODE" = running ] && kill $pid

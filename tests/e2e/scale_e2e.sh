@@ -3,14 +3,15 @@
 # desktop's Xft.dpi at 192 (200 %) on a 3840 x 2160 screen the characters are twice as tall as on a
 # 1920 x 1080 screen at 96 dpi, the rain reaches as far across, and it is drawn sharp rather than
 # doubled; 144 dpi (150 %) gives one and a half times; -scale wins over the desktop, and a bad
-# -scale is a usage error. The message box and the text in a host's window grow alike, and a
+# -scale is a usage error. The message screen and the text in a host's window grow alike, and a
 # folder name outside ASCII or a 150-character path stays inside both.
-# Usage: scale_e2e.sh BUILD_DIR PICTURE_MEASURE HOST_WINDOW_PROGRAM
+# Usage: scale_e2e.sh BUILD_DIR PICTURE_MEASURE HOST_WINDOW_PROGRAM MESSAGE_LINES_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1
 measure=$2
 host_window=$3
+message_lines=$4
 work=$(mktemp -d)
 CLEANUP+=("rm -rf '$work'")
 
@@ -94,26 +95,24 @@ for value in 0 -1 abc 9 ""; do
         eval '[ "$code" = 1 ] && grep -q "takes a number from 0.5 to 4" "$work/err"'
 done
 
-# BoxWidth DPI: the width of the no-images box on a 1920 x 1080 screen whose desktop says DPI.
-BoxWidth() {
+# MessageAt DPI SCALE: the no-images message on a 1920 x 1080 screen whose desktop says DPI (none
+# when empty) lies in the lines worked out for it at that scale.
+MessageAt() {
     StartXvfb 1920x1080 || return 1
     [ -n "$1" ] && echo "Xft.dpi: $1" | xrdb -merge
-    local empty pid box
+    local empty pid
     empty=$(SaverFolder "$build" empty)
-    "$empty/sorvane" 2>/dev/null &
+    "$empty/sorvane" 2>"$work/err" &
     pid=$!
-    box=$(WaitWindow Sorvane 10)
+    CheckMessageShot "${1:-96} dpi" "$work/message-$2.png" "$2" "$(MessageText)"
     kill -TERM $pid
     WaitExit $pid 5
     [ "$CODE" = running ] && kill -KILL $pid
     kill "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
-    echo "$box" | awk '{ print $2 }'
 }
-standard_box=$(BoxWidth "")
-double_box=$(BoxWidth 192)
-Check "192 dpi: the message box is twice as wide ($double_box px against $standard_box)" \
-    Within "$(Ratio "$double_box" "$standard_box")" 1.8 2.2
+MessageAt "" 1
+MessageAt 192 2
 
 # HostedTextHeight DPI SIDE: the height of the no-images text's letters in a host's window of SIDE
 # x SIDE/16*9 pixels on a screen whose desktop says DPI (none when empty).
@@ -139,28 +138,20 @@ double_text=$(HostedTextHeight 192 1280)
 Check "192 dpi: the text in a host's window twice as tall ($double_text px against $standard_text)" \
     Within "$(Ratio "$double_text" "$standard_text")" 1.7 2.3
 
-# Messages with a folder name outside ASCII and a 150-character path: the box and a host's window
-# keep every line of text inside, clear of their edges.
+# Messages with a folder name outside ASCII and a 150-character path: the message screen and a
+# host's window keep every line of text inside, clear of their edges.
 long=$work/depth-images/Im$(printf '\xc3\xa1')genes/$(printf 'a%.0s' $(seq 70))/$(printf 'b%.0s' $(seq 50))
 Check "the folder path is over 150 characters (${#long})" [ "${#long}" -gt 150 ]
 StartXvfb 1280x720 || exit 1
 "$dir/sorvane" -images "$long" 2>"$work/err" &
 pid=$!
-box=$(WaitWindow Sorvane 10)
-read -r _ box_width box_height box_x box_y <<<"$box"
-if [ -n "$box" ] && WaitBoxDrawn "$work/box.png" $box_width $box_height $box_x $box_y 10; then
-    "$measure" --dark "$work/box.png" "$((box_width - 4))x$((box_height - 4))+$((box_x + 2))+$((box_y + 2))" \
-        >"$work/measure"
-    Check "long path in the box: text kept 10 px or more from both sides ($(Field extent 1)..$(Field extent 3) of $((box_width - 4)))" \
-        eval '[ "$(Field extent 1)" -ge 8 ] && [ "$(Field extent 3)" -le $((box_width - 4 - 8)) ]'
-    Check "long path in the box: the box fits the screen (${box_width}x$box_height at $box_x,$box_y)" \
-        eval '[ $((box_x + box_width)) -le 1280 ] && [ $((box_y + box_height)) -le 720 ]'
-else
-    Fail "long path in the box: the box appears"
-fi
+CheckMessageShot "long path on the message screen" "$work/long.png" 1 "$(MessageText)"
+"$measure" --light "$work/long.png" 1280x720+0+0 >"$work/measure"
+Check "long path on the message screen: text clear of both sides by its margin of 80 px ($(Field extent 1)..$(Field extent 3) of 1280)" \
+    eval '[ "$(Field extent 1)" -ge 80 ] && [ "$(Field extent 3)" -le 1200 ]'
 kill -TERM $pid
 WaitExit $pid 5
-Check "long path in the box: the no-images exit code 2 (got $CODE)" [ "$CODE" = 2 ]
+Check "long path on the message screen: the no-images exit code 2 (got $CODE)" [ "$CODE" = 2 ]
 Check "long path: stderr names the folder as given" grep -qF "$long" "$work/err"
 
 "$host_window" 100 100 640 360 >"$work/host" &

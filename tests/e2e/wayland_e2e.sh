@@ -3,14 +3,16 @@
 # end (software rendering, no input devices), the saver started with WAYLAND_DISPLAY only. It rains
 # over the whole output and its bar (grim screenshots) with no pointer over it, keys do nothing, a
 # click, SIGTERM and SIGINT end it with exit code 0, and so does the compositor's end (the
-# connection closing). Its glyphs are kept between runs in the user's cache, as on X11. With no images (or a bad one) the message is on its surface until a click or
-# Return ends it with exit code 2 (or 1), and follows a new output size; a buffer that cannot be had
-# for a new size is a run-time error shown on the buffers it still has.
-# Usage: wayland_e2e.sh BUILD_DIR VIRTUAL_POINTER_PROGRAM
+# connection closing). Its glyphs are kept between runs in the user's cache, as on X11. With no
+# images (or a bad one) the message is on its surface until a click, Return, keypad Enter, Space or
+# Escape ends it with exit code 2 (or 1), another key does not, and it follows a new output size; a
+# buffer that cannot be had for a new size is a run-time error shown on the buffers it still has.
+# Usage: wayland_e2e.sh BUILD_DIR VIRTUAL_POINTER_PROGRAM VIRTUAL_KEYBOARD_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1
 virtual_pointer=$2
+virtual_keyboard=$3
 . "$here/wayland_lib.sh"
 
 # LightMiddle FILE: "X,Y", the middle of the box around the light pixels, to the nearest 10 pixels.
@@ -125,15 +127,27 @@ Check "hosted (-root) beside the compositor no surface of its own is on the outp
 kill -TERM $PID
 EndCheck "SIGTERM (hosted beside the compositor)" 0
 
-# No images: the message on the saver's own surface and on stderr; a click or Return dismisses it,
-# SIGTERM ends it too.
-for how in click Return SIGTERM; do
-    StartSaver empty
+# No images: the message on the saver's own surface and on stderr; a click or one of the four keys
+# (pressed with the codes a real keyboard gives them) dismisses it, SIGTERM ends it too. Another key
+# does not: the message is still up after it, and answers the click that follows.
+for how in click Return KP_Enter space Escape q-then-click SIGTERM; do
+    StartSaver empty WAYLAND_DEBUG=1
     Check "no images ($how): the message is on the screen" \
         Poll 10 ShotHas "$work/message-$how.png" "" 500 LightPixels
     case $how in
     click) Click 100 100 ;;
-    Return) AsUser wtype -k Return ;;
+    Return) AsUser "$virtual_keyboard" 28 ;;
+    KP_Enter) AsUser "$virtual_keyboard" 96 ;;
+    space) AsUser "$virtual_keyboard" 57 ;;
+    Escape) AsUser "$virtual_keyboard" 1 ;;
+    q-then-click)
+        # Once its protocol log shows the key read, it is still up a second later.
+        AsUser "$virtual_keyboard" 16
+        Poll 10 grep -qE "wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, 16, 1\)" "$work/err"
+        WaitExit $PID 1
+        Check "no images: q, read, does not answer the message (still $CODE)" [ "$CODE" = running ]
+        Click 100 100
+        ;;
     SIGTERM) kill -TERM $PID ;;
     esac
     EndCheck "no images: $how" 2

@@ -29,7 +29,7 @@ chmod 700 "$runtime"
 # pointed at the copies: the build may lie in a folder closed to that user (a clone in root's home),
 # and KWin trusts a client with fake input only once it has read the client's executable.
 mkdir -p "$work/bin"
-for helper in virtual_pointer solid_window proxy mutter_input; do
+for helper in virtual_pointer virtual_keyboard solid_window proxy mutter_input; do
     [ -f "${!helper:-}" ] || continue # unset, or a bench's placeholder
     cp "${!helper}" "$work/bin/"
     printf -v "$helper" '%s' "$work/bin/$(basename "${!helper}")"
@@ -261,24 +261,6 @@ ShowsRain() {
         [ "$(GreenPixels "$work/rain-$output.png")" -gt "${RAIN_LEAST:-1000}" ] &&
             [ "$(Magenta "$work/rain-$output.png")" = 0 ] || return 1
     done
-}
-
-# MessageText: the no-images message of the saver that runs now, once it has said it on stderr.
-MessageText() {
-    Poll 10 grep -q "^Sorvane: " "$work/err" && sed -n 's/^Sorvane: //p' "$work/err"
-}
-
-# The font the saver draws with: the first of DejaVu Sans and the other sans-serif fonts that
-# covers Windows-1252, which is DejaVu Sans itself wherever the saver can run.
-message_font=$(fc-match -f '%{file}' 'DejaVu Sans')
-
-# MessageLines FILE SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: true when the screenshot holds the
-# no-images message with its caption and prompt in the lines that $message_lines works out for
-# it from the font and the layout rules (not from the saver's layout code); its findings go to
-# $work/lines.out. Its status is 1 when the message is drawn elsewhere, and anything else when
-# the check itself could not be made, so a check that the message is not so drawn asks for 1.
-MessageLines() {
-    "$message_lines" "$1" "$message_font" "$2" Sorvane "[ OK ]" "$3" "${@:4}" >"$work/lines.out"
 }
 
 # ShotHoldsMessage OUTPUT SCALE TEXT [DRAWN_WIDTH DRAWN_HEIGHT]: a screenshot of the output (into

@@ -47,14 +47,14 @@ Check "rain: the screen shows green rain" WaitRain "$work/rain.png" 10
 EndsOnDeactivate "$dir" "rain"
 StopXscreensaver
 
-# An empty image folder: the message readable in the daemon's window, no box.
+# An empty image folder: the message readable in the daemon's window, and no window of its own.
 dir=$(XscreensaverFolder "$build" empty)
 StartXscreensaver "$dir/sorvane -root" || exit 1
 RunHosted "$dir" "no images"
 WaitCountAbove 1000 10 ShotPixelsWhere "$work/message.png" 1280x720+0+0 'r > 0.5 && g > 0.5 && b > 0.5'
 text=$COUNT
 Check "no images: the message is drawn on the screen ($text light pixels)" [ "$text" -gt 1000 ]
-Check "no images: no box" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
+Check "no images: no window of its own" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
 Check "no images: the message in the daemon's log" grep -qF "No images found, please create folder $dir/SorvaneBMP" "$XSS_LOG"
 EndsOnDeactivate "$dir" "no images"
 

@@ -239,13 +239,13 @@ XscreensaverShowsRain photos
 Check "photos: -pictures reached the saver ($(cat "$work/photos.cmdline" 2>/dev/null))" \
     grep -qF -- "-pictures -images $home/photos" "$work/photos.cmdline"
 
-# AnswerBox PID WHAT: checks that the saver's message box appears and presses OK until the saver
+# AnswerBox PID WHAT: checks that the saver's message appears and clicks it until the saver
 # has ended; sets CODE to its exit code ("running" when it had to be killed).
 AnswerBox() {
     local pid=$1 box
     box=$(WaitWindow Sorvane 10)
-    Check "$2: the message box appears" [ -n "$box" ]
-    # A box found by its name may not take clicks yet on a loaded machine: click again while it
+    Check "$2: the message appears" [ -n "$box" ]
+    # A window found by its name may not take clicks yet on a loaded machine: click again while it
     # is still up.
     CODE=running
     for _ in 1 2 3 4 5; do

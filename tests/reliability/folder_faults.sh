@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real saver on a virtual display against broken image folders: each case ends the way it
-# should (the no-images message and exit 2, a run-time error box naming the file and exit 1, or rain
+# should (the no-images message and exit 2, a run-time error naming the file and exit 1, or rain
 # that a click ends with exit 0), and never by a crash or a sanitizer report.
 # Usage: folder_faults.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +21,7 @@ TinyBmp() {
 }
 
 # Runs the saver of the folder (as the given user when RUN_AS is set) and expects the no-images
-# message box, which it dismisses, then exit code 2.
+# message, which it dismisses, then exit code 2.
 ExpectNoImages() {
     local what=$1 dir=$2
     ${RUN_AS:-} "$dir/sorvane" 2>"$work/err" &
@@ -36,7 +36,7 @@ ExpectNoImages() {
     Check "$what: no sanitizer report" NoSanitizerReport
 }
 
-# Expects the run-time error box, which it dismisses, then exit code 1 with the error naming the
+# Expects the run-time error, which it dismisses, then exit code 1 with the error naming the
 # file and the reason on stderr.
 ExpectRunTimeError() {
     local what=$1 dir=$2 file=$3 reason=$4
@@ -44,7 +44,7 @@ ExpectRunTimeError() {
     local pid=$!
     local box
     box=$(WaitWindow Sorvane 10)
-    Check "$what: the run-time error box appears" [ -n "$box" ]
+    Check "$what: the run-time error appears" [ -n "$box" ]
     [ -n "$box" ] && ClickOk ${box#* }
     WaitExit $pid 10
     [ "$CODE" = running ] && kill $pid

@@ -29,6 +29,12 @@ std::uint32_t PixelOf(Colour colour)
            (static_cast<std::uint32_t>(GreenOf(colour)) << 8) | static_cast<std::uint32_t>(BlueOf(colour));
 }
 
+std::uint32_t* RowOf(std::uint32_t* pixels, int pitch_bytes, int y)
+{
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch_bytes);
+}
+
 // A position worked out in 64 bits (a pen far along a long text) as a rectangle's edge; one that
 // does not fit an int lies far off any canvas either way.
 int Clamped(long long position)
@@ -58,11 +64,7 @@ struct Canvas::Impl {
     int pitch_bytes = 0;
     DamageList changes;
 
-    std::uint32_t* Row(int y) const
-    {
-        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * pitch_bytes);
-    }
+    std::uint32_t* Row(int y) const { return RowOf(pixels, pitch_bytes, y); }
 
     Rect Bounds() const { return Rect{0, 0, width, height}; }
 
@@ -76,8 +78,19 @@ struct Canvas::Impl {
         return *current;
     }
 
-    void NewPixels()
+    // Moves the picture to other pixels, which hold the background colour: what still fits is
+    // copied over from the pixels in use, which are still there. Everything counts as changed.
+    void MoveTo(std::uint32_t* to, int to_width, int to_height, int to_pitch_bytes)
     {
+        const int kept_width = std::min(to_width, width), kept_height = std::min(to_height, height);
+        for (int y = 0; to != nullptr && y < kept_height; ++y) {
+            const std::uint32_t* source = Row(y);
+            std::copy(source, source + kept_width, RowOf(to, to_pitch_bytes, y));
+        }
+        pixels = to;
+        width = to_width;
+        height = to_height;
+        pitch_bytes = to_pitch_bytes;
         changes.Resize(width, height);
         changes.AddAll();
     }
@@ -128,31 +141,27 @@ void Canvas::Resize(int width, int height)
     if (canvas.pixels == canvas.owned.data() && width == canvas.width && height == canvas.height)
         return;
     std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, canvas.background_pixel);
-    const int kept_width = std::min(width, canvas.width);
-    const int kept_height = std::min(height, canvas.height);
-    for (int y = 0; y < kept_height; ++y) {
-        const std::uint32_t* source = canvas.Row(y);
-        std::copy(source, source + kept_width, resized.data() + static_cast<std::size_t>(y) * width);
-    }
+    canvas.MoveTo(resized.data(), width, height, width * static_cast<int>(sizeof(std::uint32_t)));
     canvas.owned.swap(resized);
-    canvas.pixels = canvas.owned.data();
-    canvas.width = width;
-    canvas.height = height;
-    canvas.pitch_bytes = width * static_cast<int>(sizeof(std::uint32_t));
-    canvas.NewPixels();
 }
 
 void Canvas::AttachPixels(std::uint32_t* pixels, int width, int height, int pitch_bytes)
 {
     Impl& canvas = *impl_;
-    std::vector<std::uint32_t>().swap(canvas.owned);
     const bool usable = pixels != nullptr && width > 0 && height > 0 &&
                         pitch_bytes >= width * static_cast<int>(sizeof(std::uint32_t));
-    canvas.pixels = usable ? pixels : nullptr;
-    canvas.width = usable ? width : 0;
-    canvas.height = usable ? height : 0;
-    canvas.pitch_bytes = usable ? pitch_bytes : 0;
-    canvas.NewPixels();
+    if (!usable) {
+        canvas.MoveTo(nullptr, 0, 0, 0);
+    } else {
+        // The memory is black already; any other background is painted first.
+        if (canvas.background_pixel != 0) {
+            for (int y = 0; y < height; ++y)
+                std::fill(RowOf(pixels, pitch_bytes, y), RowOf(pixels, pitch_bytes, y) + width,
+                          canvas.background_pixel);
+        }
+        canvas.MoveTo(pixels, width, height, pitch_bytes);
+    }
+    std::vector<std::uint32_t>().swap(canvas.owned);
 }
 
 int Canvas::Width() const { return impl_->width; }

@@ -41,9 +41,10 @@ class Canvas {
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Pixels are 0x00RRGGBB. Resize makes the canvas own its pixels; content that still fits is
-    // kept and new area is filled with the background colour. AttachPixels draws into memory
-    // owned by someone else (a window surface) from then on, leaving its content as it is.
+    // Pixels are 0x00RRGGBB. Resize makes the canvas own its pixels; AttachPixels draws into memory
+    // owned by someone else from then on (a window's image, which starts out black: zero). Either
+    // way what still fits is kept, copied over from the pixels before (which must still be there),
+    // the rest shows the background colour, and the whole counts as changed.
     void Resize(int width, int height);
     void AttachPixels(std::uint32_t* pixels, int width, int height, int pitch_bytes);
     int Width() const;

@@ -1,7 +1,7 @@
 // Keeps a window's glyphs from one run to the next, off the first frame's path: the file is read
 // beside the rain once the first frame is shown (reading takes longer than drawing that frame),
 // taken in between frames once read, and written back when the window goes if it rendered
-// something the file lacks. Used by the windows drawn on canvases, one canvas or a wall of them.
+// something the file lacks. Used by the canvas window (CanvasForm.h), for all of its panels.
 #pragma once
 
 #include "platform/canvas/GlyphCache.h"

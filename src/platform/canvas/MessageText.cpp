@@ -1,3 +1,4 @@
+// The one message layout (see MessageText.h).
 #include "platform/canvas/MessageText.h"
 
 #include "platform/canvas/Windows1252.h"
@@ -179,12 +180,6 @@ void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect&
         canvas.TextOut(area.x + std::max(0, (area.width - canvas.TextWidth(line)) / 2), y, line);
         y += line_height;
     }
-}
-
-void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message)
-{
-    canvas.SetBackground(Rgb(0, 0, 0));
-    DrawScreenMessage(canvas, message, Rect{0, 0, canvas.Width(), canvas.Height()});
 }
 
 } // namespace sorvane

@@ -1,7 +1,7 @@
 // Messages made ready for drawing with the canvas: in its code page, broken into lines that fit a
-// width, and drawn over a whole window. Every message the Linux back ends draw (the X11 box, the
-// text in a host's window, the Wayland surfaces) is laid out here, so that all of them convert,
-// break and scale the same way.
+// width, and drawn over a whole window. Every message the Linux back ends draw (the message screen
+// of the canvas window, on X11 and Wayland alike, and the text in a host's window) is laid out
+// here, so that all of them convert, break and scale the same way.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
@@ -48,7 +48,5 @@ struct ScreenMessage {
 // pixels, so that a message reads alike on a 2x screen and on a standard one, and fits a small
 // preview window.
 void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message, const Rect& area);
-// Paints the whole canvas black, then draws the message over all of it.
-void DrawScreenMessage(Canvas& canvas, const ScreenMessage& message);
 
 } // namespace sorvane

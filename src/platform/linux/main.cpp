@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -65,38 +66,31 @@ PickedDisplay PickDisplay(const Options& options)
             "cannot open a display: " + no_x + " and no Wayland compositor answers"};
 }
 
-// The rain in the window; the whole-process benchmark measures the real window through a wrapper.
-int RunIn(sorvane::Form1& form, PosixServices& services, const Options& options)
+// The window of the display picked, which takes its connection over.
+std::unique_ptr<sorvane::CanvasForm> OpenWindow(const PickedDisplay& display, const std::string& font_file,
+                                                const Options& options)
 {
+    if (display.x11) {
+        const std::uintptr_t host =
+            options.root && !options.host_window ? DefaultRootWindow(display.x11) : options.host_window;
+        return std::make_unique<sorvane::X11Form>(display.x11, font_file, host, options.scale);
+    }
+    return std::make_unique<sorvane::WaylandForm>(font_file, display.wayland, options.scale);
+}
+
+// The program in the window, with the services' messages shown there too; the whole-process
+// benchmark measures the real window through a wrapper.
+int RunIn(sorvane::CanvasForm& form, PosixServices& services, const Options& options)
+{
+    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
+    sorvane::MessageSinkScope messages(
+        services,
+        [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
     if (const char* log = std::getenv(sorvane::FrameLog::Variable)) {
         sorvane::FrameLog measured(form, log);
         return sorvane::RunProgram(measured, services, options.pictures);
     }
     return sorvane::RunProgram(form, services, options.pictures);
-}
-
-// Each display runs the program in its window, with the services' messages shown there too.
-int RunOnX11(Display* display, PosixServices& services, const std::string& font_file, Options options)
-{
-    if (options.root && !options.host_window)
-        options.host_window = DefaultRootWindow(display);
-    sorvane::X11Form form(display, font_file, options.host_window, options.scale);
-    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
-    sorvane::MessageSinkScope messages(
-        services,
-        [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
-    return RunIn(form, services, options);
-}
-
-int RunOnWayland(wl_display* display, PosixServices& services, const std::string& font_file,
-                 const Options& options)
-{
-    sorvane::WaylandForm form(font_file, display, options.scale);
-    form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
-    sorvane::MessageSinkScope messages(
-        services,
-        [&form](const std::string& text, const std::string& caption) { form.ShowMessage(text, caption); });
-    return RunIn(form, services, options);
 }
 
 // The options, or a usage error's message.
@@ -155,9 +149,7 @@ int main(int argc, char** argv)
             services.ReportRunTimeError(display.why_none);
             return sorvane::ExitRunTimeError;
         }
-        if (*display.kind == sorvane::DisplayKind::X11)
-            return RunOnX11(display.x11, services, font_or_close(), *options);
-        return RunOnWayland(display.wayland, services, font_or_close(), *options);
+        return RunIn(*OpenWindow(display, font_or_close(), *options), services, *options);
     } catch (const std::exception& error) {
         // Failures before the rain starts: no font, no display.
         services.ReportRunTimeError(error.what());

@@ -1,7 +1,9 @@
 // A window with no screen: the rain draws into a software canvas of a given size in pixels, and
 // a virtual clock stands in for the time of day and the pause. Used by tests, the headless
-// renderer and benchmarks to run the real rain without a display. It takes no input: nothing
-// clicks it, so a headless run is given its length in frames (RunOptions::frame_limit).
+// renderer and benchmarks to run the real rain without a display: a wall of one panel with nothing
+// to present, whose changes are taken as the screens take theirs. It takes no input and shows no
+// message (stderr has them): nothing clicks it, so a headless run is given its length in frames
+// (RunOptions::frame_limit).
 // Dependencies: the canvas (FreeType), the POSIX folder listing.
 #pragma once
 
@@ -10,7 +12,6 @@
 #include "platform/posix/PosixServices.h"
 
 #include <string>
-#include <string_view>
 
 namespace sorvane {
 
@@ -18,11 +19,21 @@ class MemoryForm : public CanvasForm {
   public:
     MemoryForm(int width_pixels, int height_pixels, const std::string& font_file);
 
+    Canvas& canvas() { return panel_; }
+    const Canvas& canvas() const { return panel_; }
+    // The display's density: the rain is laid out on the pixels over it, and drawn times it.
+    void SetDensity(Density density);
+
     void Show() override {}
     void Maximize() override {}
-    // Nothing to show; the changes are taken as the windows take them, so that the bookkeeping
-    // costs what it costs on screen.
-    void DoEvents() override { canvas_.TakeChanges(); }
+
+  private:
+    void PresentChanges() override { panel_.TakeChanges(); }
+    void ProcessEvents() override {}
+    MessagePlace BeginMessage(const std::string&) override { return MessagePlace::Nowhere; }
+    bool AwaitMessageEvents() override { return false; }
+
+    Canvas& panel_;
 };
 
 // Real folder listing and a clock that starts at a given time of day and moves only when the

@@ -1,24 +1,34 @@
-// The seat, its pointer and keyboard, and the keymap (see Input.h).
+// The seat, its pointer and keyboard (see Input.h).
 #include "platform/wayland/Input.h"
 
+#include "platform/canvas/CanvasForm.h"
+
+#include <linux/input-event-codes.h>
+#include <unistd.h>
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <optional>
 
 namespace sorvane {
 
 namespace {
 
-// Linux input event codes, as wl_keyboard reports them: what Return and keypad Enter are when the
-// keymap cannot be read.
-constexpr std::uint32_t KeyEnter = 28;
-constexpr std::uint32_t KeyKeypadEnter = 96;
-// XKB numbers keys from 8 up.
-constexpr std::uint32_t XkbKeyOffset = 8;
+std::optional<MessageKey> MessageKeyOf(std::uint32_t code)
+{
+    switch (code) {
+    case KEY_ENTER:
+        return MessageKey::Return;
+    case KEY_KPENTER:
+        return MessageKey::KeypadEnter;
+    case KEY_SPACE:
+        return MessageKey::Space;
+    case KEY_ESC:
+        return MessageKey::Escape;
+    default:
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -35,7 +45,7 @@ struct InputListeners {
         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, // button
            std::uint32_t state) {
             if (state == WL_POINTER_BUTTON_STATE_PRESSED)
-                From(data).button_pressed_ = true;
+                From(data).form_.NoteClick();
         },
         [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}, // axis
         [](void*, wl_pointer*) {},                                           // frame
@@ -46,23 +56,18 @@ struct InputListeners {
     };
 
     static constexpr wl_keyboard_listener keyboard = {
-        // keymap
-        [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
-            From(data).ReadKeymap(format, fd, size);
-            close(fd);
-        },
+        // keymap: not needed, as the keys are known by their codes
+        [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
         [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}, // enter
         [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},            // leave
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-            if (state == WL_KEYBOARD_KEY_STATE_PRESSED && From(data).IsEnter(key))
-                From(data).enter_pressed_ = true;
+        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state) {
+            if (state != WL_KEYBOARD_KEY_STATE_PRESSED)
+                return;
+            if (const std::optional<MessageKey> key = MessageKeyOf(code))
+                From(data).form_.NoteKey(*key);
         },
-        // modifiers: a level of the keymap may hold another symbol
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
-           std::uint32_t locked, std::uint32_t group) {
-            if (From(data).key_state_)
-                xkb_state_update_mask(From(data).key_state_.get(), depressed, latched, locked, 0, 0, group);
-        },
+        [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+        },                                                      // modifiers
         [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}, // repeat_info
     };
 
@@ -72,13 +77,6 @@ struct InputListeners {
         [](void*, wl_seat*, const char*) {}, // name
     };
 };
-
-void Input::XkbRelease::operator()(xkb_context* context) const { xkb_context_unref(context); }
-void Input::XkbRelease::operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-void Input::XkbRelease::operator()(xkb_state* state) const { xkb_state_unref(state); }
-
-Input::Input() = default;
-Input::~Input() = default;
 
 void Input::AddSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version)
 {
@@ -105,33 +103,6 @@ void Input::Capabilities(std::uint32_t capabilities)
     } else if (!keyboard) {
         keyboard_.reset();
     }
-}
-
-void Input::ReadKeymap(std::uint32_t format, int fd, std::uint32_t size)
-{
-    key_state_.reset();
-    keymap_.reset();
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
-        return;
-    if (!xkb_)
-        xkb_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (!xkb_ || text == MAP_FAILED)
-        return;
-    keymap_.reset(xkb_keymap_new_from_buffer(xkb_.get(), static_cast<const char*>(text),
-                                             strnlen(static_cast<const char*>(text), size),
-                                             XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    munmap(text, size);
-    if (keymap_)
-        key_state_.reset(xkb_state_new(keymap_.get()));
-}
-
-bool Input::IsEnter(std::uint32_t key) const
-{
-    if (!key_state_)
-        return key == KeyEnter || key == KeyKeypadEnter;
-    const xkb_keysym_t symbol = xkb_state_key_get_one_sym(key_state_.get(), key + XkbKeyOffset);
-    return symbol == XKB_KEY_Return || symbol == XKB_KEY_KP_Enter;
 }
 
 } // namespace sorvane

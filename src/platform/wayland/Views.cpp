@@ -102,7 +102,7 @@ const wl_callback_listener frame_listener = {
 View::~View()
 {
     if (canvas)
-        wall.RemoveCanvas(*canvas);
+        wall.RemovePanel(*canvas);
 }
 
 // A surface of our own, told its preferred scale where the compositor has one to tell.
@@ -223,9 +223,8 @@ void Views::GiveBuffers(View& view, const BufferTarget& target)
     wl_surface_set_opaque_region(surface, opaque);
     wl_region_destroy(opaque);
     if (!view.canvas)
-        view.canvas = &wall_.AddCanvas();
-    // What was drawn stays where it was, as far as it fits; new area gets the background.
-    view.canvas->Resize(target.pixels.first, target.pixels.second);
+        view.canvas = &wall_.AddPanel();
+    wall_.ResizePanel(*view.canvas, target.pixels.first, target.pixels.second);
 }
 
 void Views::TakeChanges(View& view)

@@ -6,7 +6,7 @@
 // Dependencies: libwayland-client, the protocol code of the shells, viewporter, fractional-scale.
 #pragma once
 
-#include "platform/canvas/CanvasWall.h"
+#include "platform/canvas/CanvasForm.h"
 #include "platform/wayland/FramePacing.h"
 #include "platform/wayland/Proxies.h"
 #include "platform/wayland/SettlePlan.h"
@@ -28,12 +28,12 @@ struct Output;
 enum class WindowState { Windowed, FullScreen };
 
 struct View {
-    View(CanvasWallForm& on, Shell as) : wall(on), role(as) {}
+    View(CanvasForm& on, Shell as) : wall(on), role(as) {}
     ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    CanvasWallForm& wall;
+    CanvasForm& wall;
     Shell role;
     // The layer surface's output, or the output the toplevel entered (its registry name).
     std::optional<std::uint32_t> output;
@@ -70,7 +70,7 @@ struct View {
 class Views {
   public:
     // changed: set whenever a surface's place, size or scale may have changed.
-    Views(CanvasWallForm& wall, const Globals& globals, const Outputs& outputs, bool& changed)
+    Views(CanvasForm& wall, const Globals& globals, const Outputs& outputs, bool& changed)
         : wall_(wall), globals_(globals), outputs_(outputs), changed_(changed)
     {
     }
@@ -96,7 +96,7 @@ class Views {
   private:
     std::unique_ptr<View> NewView(Shell role);
 
-    CanvasWallForm& wall_;
+    CanvasForm& wall_;
     const Globals& globals_;
     const Outputs& outputs_;
     bool& changed_;

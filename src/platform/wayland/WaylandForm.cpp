@@ -4,7 +4,6 @@
 #include "platform/wayland/WaylandForm.h"
 
 #include "common/Ending.h"
-#include "platform/canvas/MessageText.h"
 #include "platform/layout/ScreenLayout.h"
 #include "platform/wayland/FramePacing.h"
 #include "platform/wayland/Globals.h"
@@ -28,18 +27,16 @@ constexpr std::chrono::milliseconds FullScreenWait{1000};
 // How often the start-up checks again while it waits for the compositor.
 constexpr int StartUpPollMilliseconds = 100;
 
-constexpr const char* OkPrompt = "[ OK ]";
-
 } // namespace
 
 struct WaylandState {
-    WaylandState(CanvasWallForm& on, wl_display* display, std::optional<double> scale)
-        : wall(on), user_scale(scale), connection(display), globals(outputs, input),
+    WaylandState(CanvasForm& on, wl_display* display, std::optional<double> scale)
+        : wall(on), user_scale(scale), connection(display), input(on), globals(outputs, input),
           views(wall, globals, outputs, relayout)
     {
     }
 
-    CanvasWallForm& wall;
+    CanvasForm& wall;
     std::optional<double> user_scale;
     // Something moved, came, went or changed scale: the wall is laid out again.
     bool relayout = false;
@@ -47,11 +44,6 @@ struct WaylandState {
     bool shown = false;
     // The compositor closed a surface for good, or took the last output away.
     bool dismissed = false;
-
-    // The message on the surfaces, if one is up.
-    bool message_up = false;
-    std::string message_text;
-    std::string message_caption;
 
     // Let go in the reverse order: surfaces first, the connection last.
     Connection connection;
@@ -62,14 +54,13 @@ struct WaylandState {
 
     bool Ended() const
     {
-        return EndingSignals::Received() || input.ButtonPressed() || connection.HungUp() || dismissed;
+        return EndingSignals::Received() || wall.ClickCame() || connection.HungUp() || dismissed;
     }
 
     Snapshot TakeSnapshot(bool removals_awaited) const;
     void Settle();
     void Carry(const SettlePlan& plan, const std::vector<View*>& planned);
     void LayOut();
-    void DrawMessage();
     FramePlan Present();
     void WaitFor(const FramePlan& plan, int otherwise_milliseconds);
 };
@@ -133,7 +124,7 @@ void WaylandState::Carry(const SettlePlan& plan, const std::vector<View*>& plann
             views.GiveBuffers(*planned[i], *steps.buffers);
         } catch (const RunTimeError&) {
             // With a message up, the surface keeps showing it on the buffers it has.
-            if (!message_up)
+            if (!wall.MessageUp())
                 throw;
         }
     }
@@ -165,24 +156,9 @@ void WaylandState::LayOut()
     wall.SetArea(laid_out.rains.empty() ? 0 : laid_out.rains.front().width,
                  laid_out.rains.empty() ? 0 : laid_out.rains.front().height);
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        Canvas& canvas = *placed[i];
-        wall.Place(canvas, laid_out.panels[i].x, laid_out.panels[i].y);
-        if (canvas.DisplayDensity() != laid_out.panels[i].density) {
-            canvas.SetDensity(laid_out.panels[i].density);
-            // What was drawn at the old density would stay until the next flash, too small or too
-            // large: KWin, for one, sends an output's scale only once the first frames are on it.
-            canvas.SetBackground(canvas.Background());
-        }
-    }
-    if (message_up)
-        DrawMessage();
-}
-
-void WaylandState::DrawMessage()
-{
-    for (const auto& view : views.All()) {
-        if (view->canvas)
-            DrawScreenMessage(*view->canvas, ScreenMessage{message_text, message_caption, OkPrompt});
+        wall.Place(*placed[i], laid_out.panels[i].x, laid_out.panels[i].y);
+        // KWin, for one, sends an output's scale only once the first frames are on it.
+        wall.SetPanelDensity(*placed[i], laid_out.panels[i].density);
     }
 }
 
@@ -225,7 +201,7 @@ void WaylandState::WaitFor(const FramePlan& plan, int otherwise_milliseconds)
 }
 
 WaylandForm::WaylandForm(const std::string& font_file, wl_display* display, std::optional<double> scale)
-    : CanvasWallForm(font_file), state_(std::make_unique<WaylandState>(*this, display, scale))
+    : CanvasForm(font_file), state_(std::make_unique<WaylandState>(*this, display, scale))
 {
 }
 
@@ -296,12 +272,12 @@ void WaylandForm::Show()
 // Already full screen: see Show.
 void WaylandForm::Maximize() {}
 
-void WaylandForm::DoEvents()
+void WaylandForm::PresentChanges() { state_->Present(); }
+
+void WaylandForm::ProcessEvents()
 {
     WaylandState& state = *state_;
-    // What can be shown goes at once; then the events, and what they let be shown.
-    state.Present();
-    TakeKeptGlyphs();
+    // What could be shown went at once; then the events, and what they let be shown.
     state.connection.Pump(0);
     for (;;) {
         if (state.Ended())
@@ -316,27 +292,27 @@ void WaylandForm::DoEvents()
     }
 }
 
-void WaylandForm::ShowMessage(const std::string& text, const std::string& caption)
+MessagePlace WaylandForm::BeginMessage(const std::string&)
 {
-    WaylandState& state = *state_;
+    const WaylandState& state = *state_;
     if (!state.shown || state.connection.HungUp() || state.views.Empty() ||
         wl_display_get_error(state.connection.Display()))
-        return;
-    state.message_up = true;
-    state.message_text = text;
-    state.message_caption = caption;
-    state.input.ForgetPresses();
+        return MessagePlace::Nowhere;
+    return MessagePlace::OwnScreens;
+}
+
+bool WaylandForm::AwaitMessageEvents()
+{
+    WaylandState& state = *state_;
     try {
-        state.DrawMessage();
-        while (!state.Ended() && !state.input.EnterPressed()) {
-            // Nothing changes on its own: with the message shown, only events are waited for.
-            state.WaitFor(state.Present(), -1);
-            state.Settle();
-        }
+        // Nothing changes on its own: with the message shown, only events are waited for.
+        state.WaitFor(state.Present(), -1);
+        state.Settle();
     } catch (const RunTimeError&) {
         // The connection is gone, and the message with it; it has been written to stderr.
+        return false;
     }
-    state.message_up = false;
+    return !state.Ended();
 }
 
 } // namespace sorvane

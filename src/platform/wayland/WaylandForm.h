@@ -16,17 +16,17 @@
 // the compositor closing a surface (other than for an output that goes away), the connection
 // closing (as some lockers stop their saver), SIGTERM or SIGINT end the program with exit code 0
 // at the next event processing, at once even while it waits; keys do nothing. Messages (no images,
-// a run-time error) are drawn on every surface as plain text with an OK prompt.
+// a run-time error) are the canvas window's message screen, on every surface.
 // Limits: never hosted (xscreensaver's hosting is X11 only); no decorations.
 // Dependencies: libwayland-client, the protocol code that wayland-scanner makes at build time
 // (xdg-shell, xdg-output, viewporter, fractional-scale, and the layer-shell description kept in
-// protocols/), libxkbcommon (which key is Return), FreeType through the canvas.
+// protocols/), FreeType through the canvas.
 // The parts: Connection (the socket and its waits), Globals (the registry), Outputs, Input (the
 // seat), Views (the surfaces), SettlePlan and FramePacing (the decisions, without Wayland),
 // ShmBuffers and SurfaceScale; the layout of the outputs is the shared one (ScreenLayout).
 #pragma once
 
-#include "platform/canvas/CanvasWall.h"
+#include "platform/canvas/CanvasForm.h"
 #include "platform/wayland/Connection.h"
 
 #include <memory>
@@ -37,7 +37,7 @@ namespace sorvane {
 
 struct WaylandState;
 
-class WaylandForm : public CanvasWallForm {
+class WaylandForm : public CanvasForm {
   public:
     // Takes the connection over. SIGTERM and SIGINT are caught from here on, to end the program at
     // the next event processing. scale: the user's density, which wins over the outputs'.
@@ -48,17 +48,17 @@ class WaylandForm : public CanvasWallForm {
 
     void Show() override;
     void Maximize() override;
-    // Shows what changed on every surface that the compositor takes a frame for, waiting for a
-    // surface still awake that owes one, and for the compositor with no time limit while no output
-    // wants frames.
-    void DoEvents() override;
-
-    // Draws the text over every surface with an OK prompt and waits until a button or Return
-    // dismisses it, or a signal, the compositor or the connection's end ends it. Returns at once
-    // when there is no surface to draw on (not shown yet, or the connection is lost).
-    void ShowMessage(const std::string& text, const std::string& caption);
 
   private:
+    // Commits what changed on every surface that the compositor takes a frame for.
+    void PresentChanges() override;
+    // Waits for a surface still awake that owes a frame, and for the compositor with no time limit
+    // while no output wants frames.
+    void ProcessEvents() override;
+    // Nowhere before the surfaces are shown, or once the connection is lost.
+    MessagePlace BeginMessage(const std::string& caption) override;
+    bool AwaitMessageEvents() override;
+
     std::unique_ptr<WaylandState> state_;
 };
 

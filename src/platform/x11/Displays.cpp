@@ -1,3 +1,4 @@
+// What an X display tells of its monitors (see Displays.h).
 #include "platform/x11/Displays.h"
 
 #include "platform/x11/XftDensity.h"
@@ -16,7 +17,15 @@ namespace {
 constexpr int ConnectTries = 6;
 constexpr useconds_t ConnectRetryMicroseconds = 100'000;
 
-std::vector<Rect> Monitors(Display* display)
+Rect WholeScreen(Display* display)
+{
+    return {0, 0, DisplayWidth(display, DefaultScreen(display)),
+            DisplayHeight(display, DefaultScreen(display))};
+}
+
+} // namespace
+
+std::vector<Rect> MonitorAreas(Display* display)
 {
     std::vector<Rect> monitors;
     int event_base = 0, error_base = 0;
@@ -32,14 +41,6 @@ std::vector<Rect> Monitors(Display* display)
     return monitors;
 }
 
-Rect WholeScreen(Display* display)
-{
-    return {0, 0, DisplayWidth(display, DefaultScreen(display)),
-            DisplayHeight(display, DefaultScreen(display))};
-}
-
-} // namespace
-
 Display* OpenX11Display()
 {
     const char* name = std::getenv("DISPLAY");
@@ -54,19 +55,7 @@ Display* OpenX11Display()
     }
 }
 
-Desktop DesktopArea(Display* display) { return DesktopOf(Monitors(display), WholeScreen(display)); }
-
-Rect PointerMonitorArea(Display* display)
-{
-    Window root = 0, child = 0;
-    int x = 0, y = 0, window_x = 0, window_y = 0;
-    unsigned int buttons = 0;
-    std::optional<PointerPlace> pointer;
-    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y,
-                      &buttons))
-        pointer = PointerPlace{x, y};
-    return MonitorUnderPointer(Monitors(display), pointer, WholeScreen(display));
-}
+Desktop DesktopArea(Display* display) { return DesktopOf(MonitorAreas(display), WholeScreen(display)); }
 
 DpmsReport ProbeDpms(Display* display)
 {

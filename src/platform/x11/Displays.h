@@ -10,6 +10,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace sorvane {
 
 // The display that DISPLAY names. A busy X server may refuse a connection for a moment (seen on
@@ -20,8 +22,8 @@ Display* OpenX11Display();
 // The whole desktop and how many monitors make it up.
 Desktop DesktopArea(Display* display);
 
-// The area of the monitor under the pointer (see MonitorUnderPointer).
-Rect PointerMonitorArea(Display* display);
+// The monitors as RandR tells them, in its order; none where it tells none.
+std::vector<Rect> MonitorAreas(Display* display);
 
 // Whether the display has the DPMS extension and monitors it can power down: asked once.
 DpmsReport ProbeDpms(Display* display);

@@ -1,11 +1,10 @@
 // What the saver decides from the monitors of an X display, apart from Xlib so that it can be tested
-// without a server: the desktop's area, the monitor a box goes on, whether the rain's window asks
-// for the window manager's full-screen state. The monitors are RandR's, in its order.
+// without a server: the desktop's area, and whether the rain's window asks for the window
+// manager's full-screen state. The monitors are RandR's, in its order.
 #pragma once
 
 #include "common/Rect.h"
 
-#include <optional>
 #include <span>
 
 namespace sorvane {
@@ -15,18 +14,8 @@ struct Desktop {
     int monitor_count = 0; // 0 where RandR tells none; the area is then the whole screen
 };
 
-struct PointerPlace {
-    int x = 0;
-    int y = 0;
-};
-
 // The desktop of the monitors, or the whole screen where there are none.
 Desktop DesktopOf(std::span<const Rect> monitors, const Rect& whole_screen);
-
-// The monitor under the pointer; the first monitor where the pointer is on none (a gap between
-// monitors of different sizes) or cannot be had; the whole screen where there are no monitors.
-Rect MonitorUnderPointer(std::span<const Rect> monitors, std::optional<PointerPlace> pointer,
-                         const Rect& whole_screen);
 
 // Window managers take full screen to mean one monitor: over several, the borderless window on top
 // at the size of them all is what covers them, so the state is asked for only where there is one.

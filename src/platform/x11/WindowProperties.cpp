@@ -1,3 +1,4 @@
+// The properties a window of ours tells the window manager (see WindowProperties.h).
 #include "platform/x11/WindowProperties.h"
 
 #include <X11/Xatom.h>
@@ -23,13 +24,17 @@ struct MotifHints {
 
 } // namespace
 
+void SetWindowTitle(Display* display, Window window, const std::string& title)
+{
+    XStoreName(display, window, title.c_str());
+    XChangeProperty(display, window, Intern(display, "_NET_WM_NAME"), Intern(display, "UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+}
+
 void SetWindowProperties(Display* display, Window window, const WindowLook& look)
 {
-    XStoreName(display, window, look.title.c_str());
-    const Atom utf8 = Intern(display, "UTF8_STRING");
-    XChangeProperty(display, window, Intern(display, "_NET_WM_NAME"), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(look.title.data()),
-                    static_cast<int>(look.title.size()));
+    SetWindowTitle(display, window, look.title);
     char name[] = "sorvane";
     XClassHint class_hint{name, name};
     XSetClassHint(display, window, &class_hint);
@@ -43,11 +48,6 @@ void SetWindowProperties(Display* display, Window window, const WindowLook& look
     size->y = look.area.y;
     size->width = look.area.width;
     size->height = look.area.height;
-    if (look.kind == WindowKind::Dialog) {
-        size->flags |= PMinSize | PMaxSize;
-        size->min_width = size->max_width = look.area.width;
-        size->min_height = size->max_height = look.area.height;
-    }
     XSetWMNormalHints(display, window, size);
     XFree(size);
     XWMHints* hints = XAllocWMHints();
@@ -63,8 +63,7 @@ void SetWindowProperties(Display* display, Window window, const WindowLook& look
         XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&motif), 5);
     }
-    const Atom type = Intern(display, look.kind == WindowKind::Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                                                      : "_NET_WM_WINDOW_TYPE_NORMAL");
+    const Atom type = Intern(display, "_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(display, window, Intern(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     std::vector<Atom> states;

@@ -16,7 +16,6 @@ enum class WindowFrame { Framed, Borderless };  // a frame and title bar, or non
 enum class WindowLayer { Normal, OnTop };       // on top of other windows
 enum class TaskbarEntry { Listed, Skipped };    // listed in task bars and pagers
 enum class WindowSize { AsPlaced, FullScreen }; // the window manager's full-screen state (one monitor)
-enum class WindowKind { Ordinary, Dialog };     // a dialog is of fixed size
 
 // Built with named fields: WindowLook{.title = ..., .area = ..., .layer = WindowLayer::OnTop}.
 struct WindowLook {
@@ -26,9 +25,10 @@ struct WindowLook {
     WindowLayer layer = WindowLayer::Normal;
     TaskbarEntry taskbar = TaskbarEntry::Listed;
     WindowSize size = WindowSize::AsPlaced;
-    WindowKind kind = WindowKind::Ordinary;
 };
 
 void SetWindowProperties(Display* display, Window window, const WindowLook& look);
+// The title alone, in both of its properties (the legacy one and the UTF-8 one).
+void SetWindowTitle(Display* display, Window window, const std::string& title);
 
 } // namespace sorvane

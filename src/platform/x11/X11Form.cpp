@@ -1,18 +1,17 @@
+// The X11 window (see X11Form.h).
 #include "platform/x11/X11Form.h"
 
 #include "common/Ending.h"
-#include "platform/canvas/MessageText.h"
 #include "platform/x11/Displays.h"
 #include "platform/x11/HostWatch.h"
 #include "platform/x11/ImageSurface.h"
-#include "platform/x11/MessageBox.h"
 #include "platform/x11/WindowProperties.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace sorvane {
@@ -46,12 +45,29 @@ Cursor InvisibleCursor(Display* display, Window window)
     return cursor;
 }
 
+std::optional<MessageKey> MessageKeyOf(KeySym key)
+{
+    switch (key) {
+    case XK_Return:
+        return MessageKey::Return;
+    case XK_KP_Enter:
+        return MessageKey::KeypadEnter;
+    case XK_space:
+        return MessageKey::Space;
+    case XK_Escape:
+        return MessageKey::Escape;
+    default:
+        return std::nullopt;
+    }
+}
+
+constexpr long OwnWindowEvents = ButtonPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
+
 } // namespace
 
 X11Form::X11Form(Display* display, const std::string& font_file, std::uintptr_t host_window,
                  std::optional<double> scale)
-    : CanvasForm(font_file), display_(display), font_file_(font_file), host_window_(host_window),
-      scale_(scale)
+    : CanvasForm(font_file), display_(display), host_window_(host_window), scale_(scale), panel_(AddPanel())
 {
 }
 
@@ -91,7 +107,7 @@ void X11Form::Show()
     } else {
         OpenOwnWindow();
     }
-    SetDensity(scale_ ? Density(*scale_) : DesktopDensity(display_));
+    SetPanelDensity(panel_, scale_ ? Density(*scale_) : DesktopDensity(display_));
     sight_ = Sight(ProbeDpms(display_), mapping);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
@@ -111,7 +127,7 @@ void X11Form::OpenOwnWindow()
     height_ = area.height;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen);
-    attributes.event_mask = ButtonPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
+    attributes.event_mask = OwnWindowEvents;
     window_ = XCreateWindow(display_, RootWindow(display_, screen), area.x, area.y,
                             static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), 0, depth_,
                             InputOutput, visual_, CWBackPixel | CWEventMask, &attributes);
@@ -153,41 +169,23 @@ void X11Form::AttachSurface()
 {
     if (surface_ && surface_->Width() == width_ && surface_->Height() == height_)
         return;
-    // Only what was drawn on the background needs keeping; a blank screen is made anew.
-    std::vector<std::uint32_t> old_pixels;
-    const int old_width = canvas_.Width(), old_height = canvas_.Height();
-    if (surface_ && Drawn()) {
-        old_pixels.resize(static_cast<std::size_t>(old_width) * old_height);
-        for (int y = 0; y < old_height; ++y)
-            std::memcpy(&old_pixels[std::size_t(y) * old_width],
-                        reinterpret_cast<const std::uint8_t*>(canvas_.Pixels()) +
-                            std::size_t(y) * canvas_.PitchBytes(),
-                        std::size_t(old_width) * 4);
-    }
-    surface_.reset();
-    surface_ =
+    auto surface =
         std::make_unique<ImageSurface>(display_, visual_, depth_, std::max(width_, 1), std::max(height_, 1));
-    canvas_.AttachPixels(surface_->Pixels(), surface_->Width(), surface_->Height(), surface_->PitchBytes());
+    // The panel keeps what still fits, from the old image, which goes once it has moved over.
+    AttachPanel(panel_, surface->Pixels(), surface->Width(), surface->Height(), surface->PitchBytes());
+    surface_ = std::move(surface);
+    FitAreaTo(panel_);
     // A new image is black, and so is our own window where nothing has been shown (its
-    // background): a canvas with nothing on its black needs neither a fill nor a showing, which
-    // spares the start 8 MB of page faults on each side of the connection on a 1080p screen. A
-    // host's window may show anything, so it is painted.
-    if (!host_window_ && old_pixels.empty() && ShowsOnlyBlack()) {
-        canvas_.TakeChanges();
-        return;
-    }
-    canvas_.SetBackground(canvas_.Background());
-    const int rows = std::min(old_height, surface_->Height());
-    const std::size_t row_bytes = std::size_t(std::min(old_width, surface_->Width())) * 4;
-    for (int y = 0; y < rows && !old_pixels.empty(); ++y)
-        std::memcpy(reinterpret_cast<std::uint8_t*>(surface_->Pixels()) +
-                        std::size_t(y) * surface_->PitchBytes(),
-                    &old_pixels[std::size_t(y) * old_width], row_bytes);
+    // background): a panel with nothing on its black needs no showing, which spares the start 8 MB
+    // of page faults on the server's side on a 1080p screen. A host's window may show anything,
+    // so it is painted.
+    if (!host_window_ && ShowsOnlyBlack())
+        panel_.TakeChanges();
 }
 
 bool X11Form::Present()
 {
-    const std::vector<Rect> changed = canvas_.TakeChanges();
+    const std::vector<Rect> changed = panel_.TakeChanges();
     if (changed.empty() || HostWindowGone())
         return false;
     surface_->Show(window_, gc_, changed);
@@ -205,8 +203,13 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
         XNextEvent(display_, &event);
         switch (event.type) {
         case ButtonPress:
-            // A host takes its own clicks; on our window any button ends the program.
-            events.end = events.end || event.xbutton.window != host_window_;
+            // A host takes its own clicks; on our window any button counts.
+            if (event.xbutton.window != host_window_)
+                NoteClick();
+            break;
+        case KeyPress:
+            if (const std::optional<MessageKey> key = MessageKeyOf(XLookupKeysym(&event.xkey, 0)))
+                NoteKey(*key);
             break;
         case ClientMessage:
             events.end = events.end || (event.xclient.format == 32 &&
@@ -260,7 +263,7 @@ Drawing X11Form::Seen()
 
 void X11Form::Answer(const Events& events)
 {
-    if (events.end)
+    if (events.end || ClickCame())
         throw ProgramEnd{ExitClean};
     // A size change and the exposures that come with it are answered with one repaint. The X
     // server paints what is exposed of our window in its black, which is all a canvas with nothing
@@ -268,16 +271,16 @@ void X11Form::Answer(const Events& events)
     if (events.resized)
         AttachSurface();
     if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
-        canvas_.MarkAllChanged();
+        panel_.MarkAllChanged();
         Present();
     }
 }
 
-void X11Form::DoEvents()
+void X11Form::PresentChanges() { presented_ = Present(); }
+
+void X11Form::ProcessEvents()
 {
-    const bool answered = Present();
-    TakeKeptGlyphs();
-    Answer(TakeEvents(answered ? EventSource::AlreadyRead : EventSource::Connection));
+    Answer(TakeEvents(presented_ ? EventSource::AlreadyRead : EventSource::Connection));
     // Unseen, the rain waits here, where it stands, and carries on from there.
     while (Seen() == Drawing::Wait) {
         WaitForEvents(Sight::LookAgain);
@@ -285,37 +288,54 @@ void X11Form::DoEvents()
     }
 }
 
-void X11Form::ShowMessage(const std::string& text, const std::string& caption)
+MessagePlace X11Form::BeginMessage(const std::string& caption)
 {
     if (!window_)
-        return;
-    if (host_window_) {
-        ShowInHostWindow(text);
-        return;
-    }
-    // Hidden, the rain's window cannot cover the box, whatever a window manager does with
-    // windows that are on top or full screen.
-    XUnmapWindow(display_, window_);
-    XSync(display_, False);
-    ShowMessageBox(display_, font_file_, canvas_.DisplayDensity(), text, caption);
+        return MessagePlace::Nowhere;
+    if (host_window_)
+        return MessagePlace::HostWindow;
+    // The window that shows the message carries its caption, and takes the keys that answer it.
+    SetWindowTitle(display_, window_, caption);
+    XSelectInput(display_, window_, OwnWindowEvents | KeyPressMask);
+    // Without a window manager nobody else gives the window the keyboard.
+    XErrorTrap trap(display_);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    return MessagePlace::OwnScreens;
 }
 
-void X11Form::ShowInHostWindow(const std::string& text)
+bool X11Form::AwaitMessageEvents()
 {
-    DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
-    for (;;) {
-        Present();
-        WaitForEvents(std::nullopt);
-        const Events events = TakeEvents(EventSource::Connection);
-        if (events.end)
-            return;
-        if (events.resized) {
-            AttachSurface();
-            DrawScreenMessage(canvas_, ScreenMessage{text, "", ""});
-        } else if (events.exposed) {
-            canvas_.MarkAllChanged();
-        }
+    Present();
+    WaitForEvents(std::nullopt);
+    const Events events = TakeEvents(EventSource::Connection);
+    if (events.end)
+        return false;
+    // A new image gets the message drawn on it anew.
+    if (events.resized)
+        AttachSurface();
+    else if (events.exposed)
+        panel_.MarkAllChanged();
+    return true;
+}
+
+std::vector<Rect> X11Form::MessageAreas(const Canvas& panel)
+{
+    const Rect whole{0, 0, panel.Width(), panel.Height()};
+    if (host_window_)
+        return {whole};
+    // A message on each monitor the window covers, rather than one across the gap between two.
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    std::vector<Rect> areas;
+    for (const Rect& monitor : MonitorAreas(display_)) {
+        const Rect area = Intersection({monitor.x - x, monitor.y - y, monitor.width, monitor.height}, whole);
+        if (!area.Empty())
+            areas.push_back(area);
     }
+    if (areas.empty())
+        areas.push_back(whole);
+    return areas;
 }
 
 } // namespace sorvane

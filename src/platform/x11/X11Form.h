@@ -1,14 +1,16 @@
-// Linux desktop window: Xlib plus the software canvas. Stands in for the full-screen window and its
-// device context: a borderless window over every monitor (or a window that a host such as
-// xscreensaver hands us), an invisible pointer, and the canvas drawn straight into an image the X
-// server shares with us, of which only what changed is shown after each frame. No vsync: the pace
-// is the rain's own pause. A click, the window manager closing the window, SIGTERM or SIGINT end
-// the program at the next event processing, and so does the host destroying its window; keys and
-// pointer motion do nothing. The desktop's density (Xft.dpi, or the user's -scale) scales the
-// picture. While no one can see the window (the monitors powered down, as DPMS reports; the window
-// unmapped or wholly covered, as a host hides its window) the rain stands still inside the event
-// processing, which waits and looks again once a second or at the next event.
-// Messages appear in a box of our own, or, hosted, as text in the host's window.
+// Linux desktop window: Xlib plus the canvas window, a wall of one panel. Stands in for the
+// full-screen window and its device context: a borderless window over every monitor (or a window
+// that a host such as xscreensaver hands us), an invisible pointer, and the panel drawn straight
+// into an image the X server shares with us, of which only what changed is shown after each frame.
+// No vsync: the pace is the rain's own pause. A click, the window manager closing the window,
+// SIGTERM or SIGINT end the program at the next event processing, and so does the host destroying
+// its window; keys and pointer motion do nothing. The desktop's density (Xft.dpi, or the user's
+// -scale) scales the picture. While no one can see the window (the monitors powered down, as DPMS
+// reports; the window unmapped or wholly covered, as a host hides its window) the rain stands
+// still inside the event processing, which waits and looks again once a second or at the next
+// event. A message takes the window in place of the rain (the message screen), once on each
+// monitor, with the window named after its caption; hosted, it is the text alone in the host's
+// window, until the host ends the program (a host holds the keyboard and pointer).
 // Only under X11: where no X server answers, the saver uses its own Wayland window instead.
 // Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
 #pragma once
@@ -24,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace sorvane {
 
@@ -43,13 +44,6 @@ class X11Form : public CanvasForm {
 
     void Show() override;
     void Maximize() override;
-    void DoEvents() override;
-
-    // Shows a message to the user and returns once it is over: a box over the desktop, with the
-    // rain's window hidden meanwhile; hosted, the text in the host's window until the host ends
-    // the program (a host holds the keyboard and pointer, so no one could answer a box). Before
-    // the window is open there is nothing to show it on, and nothing is shown.
-    void ShowMessage(const std::string& text, const std::string& caption);
 
   private:
     struct Events {
@@ -61,6 +55,12 @@ class X11Form : public CanvasForm {
     // Where TakeEvents looks: only at what has been read from the connection already (all that
     // the server sent before its last answer), or at the connection too, which costs a read.
     enum class EventSource { AlreadyRead, Connection };
+
+    void PresentChanges() override;
+    void ProcessEvents() override;
+    MessagePlace BeginMessage(const std::string& caption) override;
+    bool AwaitMessageEvents() override;
+    std::vector<Rect> MessageAreas(const Canvas& panel) override;
 
     void OpenOwnWindow();
     // An image at the window's size, keeping what was drawn as far as it still fits.
@@ -75,13 +75,12 @@ class X11Form : public CanvasForm {
     void WaitForEvents(std::optional<std::chrono::milliseconds> timeout);
     // Whether the window can be seen now; asks DPMS at most once a second.
     Drawing Seen();
-    void ShowInHostWindow(const std::string& text);
 
     Display* display_;
-    std::string font_file_;
     Window host_window_;
     std::optional<double> scale_;
     EndingSignals signals_;
+    Canvas& panel_;
     Window window_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
@@ -92,6 +91,7 @@ class X11Form : public CanvasForm {
     Atom delete_window_ = 0;
     std::unique_ptr<ImageSurface> surface_;
     Sight sight_;
+    bool presented_ = false; // the last frame's changes were shown
 };
 
 } // namespace sorvane
