@@ -178,5 +178,71 @@ TEST(ReadOptions, TheSwitchesTheSystemPassesAScreenSaver)
     EXPECT_EQ(configure.pictures.folder, "D");
 }
 
+TEST(ReadOptions, HelpAndTheVersionAnywhereOnTheLine)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool linux_help, windows_help, version;
+    } cases[] = {
+        {{"--help"}, true, true, false},
+        {{"-h"}, true, true, false},
+        {{"/HELP"}, true, true, false},
+        {{"-images", "D", "-H"}, true, true, false},
+        {{"/?"}, false, true, false},
+        {{"-?"}, false, true, false},
+        {{"--version"}, false, false, true},
+        {{"-Version", "--help"}, true, true, true},
+        // A value is a value: a folder named --help.
+        {{"-images", "--help"}, false, false, false},
+        {{"-helpme", "-v", "--versions"}, false, false, false},
+        // A usage error before them does not hide them.
+        {{"-scale", "x", "--help"}, true, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadOptions(c.words, Platform::Linux).help, c.linux_help) << Line(c.words);
+        EXPECT_EQ(ReadOptions(c.words, Platform::Windows).help, c.windows_help) << Line(c.words);
+        EXPECT_EQ(ReadOptions(c.words, Platform::Linux).version, c.version) << Line(c.words);
+    }
+}
+
+// GCC 12 warns of an overlap that cannot happen in "literal" + string (-Wrestrict): appended instead.
+std::string Around(std::string_view before, std::string_view text, std::string_view after)
+{
+    return std::string(before).append(text).append(after);
+}
+
+TEST(UsageText, ListsEveryOptionOfThePlatformAndNoOther)
+{
+    const std::string linux_usage = UsageText(Platform::Linux);
+    const std::string windows_usage = UsageText(Platform::Windows);
+    for (const std::string shown : {"-root", "-window-id ID", "-images DIR", "-image FILE", "-pictures",
+                                    "-scale S", "-help, -h", "-version"}) {
+        EXPECT_NE(linux_usage.find(Around("  ", shown, "  ")), std::string::npos) << shown;
+        EXPECT_NE(UsageLine(Platform::Linux).find(Around("[", shown.substr(0, shown.find(',')), "]")),
+                  std::string::npos)
+            << shown;
+    }
+    for (const char* shown : {"/s", "/c [HWND]", "/p HWND", "/images DIR", "/scale S", "/help, /h, /?"})
+        EXPECT_NE(windows_usage.find(Around("  ", shown, "\t")), std::string::npos) << shown;
+    EXPECT_EQ(linux_usage.find("/p HWND"), std::string::npos);
+    EXPECT_EQ(windows_usage.find("-root"), std::string::npos);
+    EXPECT_EQ(linux_usage.rfind("usage: sorvane [-root] ", 0), 0u) << linux_usage;
+    EXPECT_EQ(windows_usage.rfind("usage: sorvane.scr [/s] ", 0), 0u) << windows_usage;
+    // On Linux the usage line fits a terminal of 80 columns, its lines after the first under the
+    // first option; a message box on Windows breaks its lines itself.
+    EXPECT_EQ(UsageLine(Platform::Windows).find('\n'), std::string::npos);
+    {
+        const std::string line = UsageLine(Platform::Linux);
+        EXPECT_NE(line.find('\n'), std::string::npos) << line;
+        std::size_t start = 0;
+        for (std::size_t end; (end = line.find('\n', start)) != std::string::npos; start = end + 1) {
+            EXPECT_LE(end - start, 79u) << line;
+            EXPECT_EQ(line.substr(end + 1, 7), "       ") << line;
+        }
+        EXPECT_LE(line.size() - start, 79u) << line;
+    }
+    EXPECT_EQ(VersionText("sorvane").rfind("sorvane 1.", 0), 0u) << VersionText("sorvane");
+}
+
 } // namespace
 } // namespace sorvane

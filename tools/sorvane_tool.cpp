@@ -45,7 +45,8 @@ commands:
          --out OUT.png [--trace FILE] [--scale S]
                                  run the rain without a screen and save the last frame
 
-"sorvane-tool COMMAND --help" describes a command. Exit code 0 on success, 1 on any failure.
+"sorvane-tool COMMAND --help" describes a command, "sorvane-tool --version" gives the version.
+Exit code 0 on success, 1 on any failure.
 )";
 
 constexpr const char* MakeUsage = R"(usage: sorvane-tool make DIR
@@ -385,6 +386,10 @@ int Run(const std::vector<std::string>& words)
     const std::string& name = words.front();
     if (name == "--help" || name == "-h" || name == "help") {
         std::cout << TopUsage;
+        return 0;
+    }
+    if (name == "--version") {
+        std::cout << VersionText("sorvane-tool") << "\n";
         return 0;
     }
     const Command* command = nullptr;

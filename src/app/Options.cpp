@@ -3,9 +3,14 @@
 
 #include "common/Density.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#ifndef SORVANE_VERSION
+#define SORVANE_VERSION "unknown"
+#endif
 
 namespace sorvane {
 
@@ -148,6 +153,18 @@ std::string TakePreview(Options& options, const OptionName&, const std::optional
     return "";
 }
 
+std::string TakeHelp(Options& options, const OptionName&, const std::optional<std::string>&)
+{
+    options.help = true;
+    return "";
+}
+
+std::string TakeVersion(Options& options, const OptionName&, const std::optional<std::string>&)
+{
+    options.version = true;
+    return "";
+}
+
 using enum OptionValue;
 
 constexpr std::array Table = {
@@ -160,13 +177,18 @@ constexpr std::array Table = {
               "draw on the host's window (XSCREENSAVER_WINDOW), else on the root window", TakeRoot},
     OptionRow{"window-id", Linux, Word, "ID", false,
               "draw on the X window ID (decimal, or hexadecimal with 0x)", TakeWindowId},
-    OptionRow{"images", Everywhere, Word, "DIR", true, "take the pictures from the folder DIR", TakeFolder},
-    OptionRow{"image", Everywhere, Word, "FILE", true, "show the one picture FILE at every image cycle",
-              TakeSinglePicture},
+    OptionRow{"images", Everywhere, Word, "DIR", true,
+              "the folder of pictures (default: SorvaneBMP beside the saver)", TakeFolder},
+    OptionRow{"image", Everywhere, Word, "FILE", true,
+              "one picture for every image cycle, in place of the folder's", TakeSinglePicture},
     OptionRow{"pictures", Everywhere, Switch, "", true,
-              "take pictures of any kind (PNG, JPEG, GIF, TIFF, BMP), not only depth images", TakeAnyPicture},
-    OptionRow{"scale", Everywhere, Word, "S", true, "draw for a screen of S times 96 dpi, 0.5 to 4",
-              TakeScale},
+              "pictures of any kind (PNG, JPEG, GIF, TIFF, BMP), not only depth images", TakeAnyPicture},
+    OptionRow{"scale", Everywhere, Word, "S", true,
+              "the screen's density over 96 dpi, 0.5 to 4 (default: the desktop's)", TakeScale},
+    OptionRow{"help", Everywhere, Switch, "", false, "show this, and end", TakeHelp},
+    OptionRow{"h", Everywhere, Switch, "", false, "", TakeHelp},
+    OptionRow{"?", Windows, Switch, "", false, "", TakeHelp},
+    OptionRow{"version", Everywhere, Switch, "", false, "show the version, and end", TakeVersion},
 };
 
 bool On(const OptionRow& row, Platform platform)
@@ -197,6 +219,21 @@ Match MatchOption(std::string_view word, Platform platform)
             if (On(row, platform) && row.value == Handle && row.name == name.substr(0, colon))
                 return {&row, std::string(word.substr(colon + 1))};
     return {};
+}
+
+std::string_view ProgramName(Platform platform)
+{
+    return platform == Platform::Windows ? "sorvane.scr" : "sorvane";
+}
+
+// Options are shown as each platform's users write them.
+std::string Shown(const OptionRow& row, Platform platform)
+{
+    std::string shown(1, platform == Platform::Windows ? '/' : '-');
+    shown.append(row.name);
+    if (!row.value_name.empty())
+        shown.append(" ").append(row.value_name);
+    return shown;
 }
 
 } // namespace
@@ -236,5 +273,56 @@ std::optional<double> ParseScale(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+std::string UsageLine(Platform platform)
+{
+    // A terminal's 80 columns; a Windows message box wraps its text itself.
+    const std::size_t width = platform == Platform::Windows ? std::string::npos : 79;
+    const std::string start = "usage: " + std::string(ProgramName(platform));
+    std::string text = start, line = start;
+    for (const OptionRow& row : Table) {
+        if (!On(row, platform) || row.summary.empty())
+            continue;
+        std::string item = " [";
+        item.append(Shown(row, platform)).append("]");
+        if (line.size() + item.size() > width) {
+            line.assign(start.size(), ' ');
+            text.append("\n").append(line);
+        }
+        text.append(item);
+        line.append(item);
+    }
+    return text;
+}
+
+std::string UsageText(Platform platform)
+{
+    std::size_t width = 0;
+    for (const OptionRow& row : Table)
+        if (On(row, platform) && !row.summary.empty())
+            width = std::max(width, Shown(row, platform).size());
+    std::string text = UsageLine(platform) + "\n\n";
+    text += "Columns of green characters fall down the screen, shaped by depth images; a click ends it.\n\n";
+    for (const OptionRow& row : Table) {
+        if (!On(row, platform) || row.summary.empty())
+            continue;
+        std::string shown = Shown(row, platform);
+        for (const OptionRow& alias : Table)
+            if (&alias > &row && On(alias, platform) && alias.take == row.take && alias.summary.empty())
+                shown += ", " + Shown(alias, platform).substr(0, 1) + std::string(alias.name);
+        // A message box's font is proportional: its tab stops line the summaries up, not spaces.
+        const std::string gap = platform == Platform::Windows
+                                    ? std::string("\t")
+                                    : std::string(std::max(width, shown.size()) + 2 - shown.size(), ' ');
+        text.append("  ").append(shown).append(gap).append(row.summary).append("\n");
+    }
+    text += platform == Platform::Windows ? "\nOptions also start with \"-\" or \"--\", in any letter case, "
+                                            "and win over the saved settings.\n"
+                                          : "\nOptions also start with \"--\" or \"/\", in any letter case; "
+                                            "other arguments are passed over.\n";
+    return text;
+}
+
+std::string VersionText(std::string_view program) { return std::string(program) + " " + SORVANE_VERSION; }
 
 } // namespace sorvane

@@ -1,5 +1,5 @@
 // The options of every platform in one table, read in one pass: the picture settings, the scale,
-// the host windows of Linux, and the switches a Windows screen-saver host passes.
+// the host windows of Linux, the switches a Windows screen-saver host passes, help and version.
 #pragma once
 
 #include "platform/platform.h"
@@ -12,6 +12,9 @@
 #include <vector>
 
 namespace sorvane {
+
+// A usage error ends the program as a run-time error does: the design leaves the codes 0, 1 and 2.
+inline constexpr int ExitUsageError = 1;
 
 // Where a row of the table is understood. Elsewhere its word is one the saver does not know,
 // which, as every switch it does not know, starts the rain.
@@ -50,7 +53,9 @@ struct Options {
     // Windows: the host's switch, and the window of a preview or configure call (0 when none).
     SaverMode mode = SaverMode::Show;
     std::uintptr_t window = 0;
-    std::string error; // the first usage error, empty when there is none
+    bool help = false;    // "-help", "-h" (and "/?" on Windows)
+    bool version = false; // "-version"
+    std::string error;    // the first usage error, empty when there is none
 };
 
 // How a row takes a value.
@@ -87,5 +92,12 @@ Options ReadOptions(const std::vector<std::string>& words, Platform platform);
 
 // A number from SmallestScale to LargestScale written in full ("1.5", "2"); nullopt otherwise.
 std::optional<double> ParseScale(std::string_view text);
+
+// "usage: sorvane [...]": the line that follows a usage error.
+std::string UsageLine(Platform platform);
+// What "-help" prints: the usage line and every option of the platform.
+std::string UsageText(Platform platform);
+// The program and its version: "sorvane 1.0.0".
+std::string VersionText(std::string_view program);
 
 } // namespace sorvane

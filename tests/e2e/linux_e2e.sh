@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Linux saver on a virtual 1920 x 1080 display: it rains, a click ends
-# it, a key does not, no images and bad images end it with their messages on its screen, and a host's window
-# is drawn into and nothing else.
+# it, a key does not, no images and bad images end it with their messages on its screen, help,
+# the version and usage errors answer without a display, and a host's window is drawn into and
+# nothing else.
 # Usage: linux_e2e.sh BUILD_DIR HOST_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -129,6 +130,39 @@ for what in samples empty; do
     Check "no display, $what folder: the error says so ($(tail -n 1 "$work/err"))" \
         grep -q "run-time error: cannot open a display" "$work/err"
 done
+
+# The conventions every program answers, with no display needed: help and the version on stdout
+# and exit code 0; a usage error on stderr reads as one (the usage after it, no run-time error),
+# exit code 1; every other switch starts the rain.
+dir=$(SaverFolder "$build" samples)
+NoDisplay() { timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$dir/sorvane" "$@" >"$work/out" 2>"$work/err"; }
+for asked in --help -h -HELP /help; do
+    NoDisplay $asked
+    code=$?
+    Check "$asked: the usage on stdout, exit code 0 (got $code; $(head -c 100 "$work/err"))" \
+        eval '[ "$code" = 0 ] && grep -q "^usage: sorvane " "$work/out" && grep -q -- "-images DIR  " "$work/out" &&
+            [ ! -s "$work/err" ]'
+done
+NoDisplay --version
+code=$?
+Check "--version: $(cat "$work/out"), exit code 0 (got $code)" \
+    eval '[ "$code" = 0 ] && grep -qxE "sorvane [0-9]+\.[0-9]+\.[0-9]+" "$work/out" && [ ! -s "$work/err" ]'
+for line in "-images|-images needs a folder: -images DIR" "--scale abc|\"abc\" is not a scale: --scale takes" \
+    "-window-id 12x|\"12x\" is not a window id"; do
+    IFS='|' read -r arguments said <<<"$line"
+    NoDisplay $arguments
+    code=$?
+    Check "$arguments: a usage error, exit code 1 (got $code): $(head -n 1 "$work/err")" \
+        eval '[ "$code" = 1 ] && head -n 1 "$work/err" | grep -qF "sorvane: $said" && sed -n 2p "$work/err" | grep -q "^usage: sorvane " &&
+            ! grep -qi "run-time error" "$work/err" && [ ! -s "$work/out" ]'
+done
+"$dir/sorvane" --frobnicate -s /x -Version2 2>"$work/err" &
+pid=$!
+WaitCountAbove 1000 30 ShotGreenPixels "$work/other-switches.png"
+Check "switches it does not know start the rain ($COUNT green pixels)" [ "$COUNT" -gt 1000 ]
+xdotool click 1
+TimedExit $pid 10
+Check "and a click ends it (exit $CODE)" [ "$CODE" = 0 ]
 
 # Hosted: drawing into a window that a host made, and nowhere else; SIGTERM ends it cleanly, and
 # so does the host destroying its window (no X error). Hosted, a message never takes a window of its own (the host

@@ -76,6 +76,10 @@ dpkg -L sorvane >"$work/installed" 2>/dev/null
 # ---- The installed files, as a user finds them.
 Check "sorvane-tool is found in PATH" [ "$(command -v sorvane-tool)" = /usr/bin/sorvane-tool ]
 Check "sorvane-tool --help works" sorvane-tool --help >/dev/null
+Check "sorvane --help and sorvane-tool --help print their usage" \
+    eval 'sorvane --help | grep -q "^usage: sorvane " && sorvane-tool --help | grep -q "^usage: sorvane-tool "'
+Check "sorvane --version and sorvane-tool --version print the version ($(sorvane --version); $(sorvane-tool --version))" \
+    eval '[ "$(sorvane --version)" = "sorvane 1.0.0" ] && [ "$(sorvane-tool --version)" = "sorvane-tool 1.0.0" ]'
 convert -size 96x64 radial-gradient:white-black "$work/photo.png"
 Check "sorvane-tool convert makes a depth image" sorvane-tool convert "$work/photo.png" "$work/photo.bmp"
 Check "the converted image reads back as 256 x 256" \
@@ -305,8 +309,9 @@ Check "-pictures -image of a file that is no picture: the error names it" \
 "${AS_USER[@]}" sorvane -images >/dev/null 2>"$work/err"
 code=$?
 Check "-images without a folder: exit code 1 (got $code)" [ "$code" = 1 ]
-Check "-images without a folder: a usage error ($(cat "$work/err"))" \
-    grep -qF "sorvane: run-time error: -images needs a folder" "$work/err"
+Check "-images without a folder: a usage error ($(head -n 1 "$work/err"))" \
+    eval 'head -n 1 "$work/err" | grep -qxF "sorvane: -images needs a folder: -images DIR" &&
+        sed -n 2p "$work/err" | grep -q "^usage: sorvane "'
 
 # ---- mate-screensaver, as a MATE user meets it: the theme named after the installed desktop
 # entry, the daemon in a session bus of the user's own, activated and deactivated by its command.

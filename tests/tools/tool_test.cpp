@@ -488,6 +488,10 @@ TEST_F(ToolTest, HelpForEveryCommand)
     Outcome unknown = Tool({"paint"});
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_NE(unknown.err.find("unknown command"), std::string::npos);
+    Outcome version = Tool({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("sorvane-tool 1.", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.back(), '\n') << version.out;
 }
 
 } // namespace

@@ -187,13 +187,28 @@ BoxThenReturn run-time-error 1 "$work/broken.log" wine "$(SaverCopy broken)" /s
 unclear=""
 for bad in 0 -1 abc 9; do
     BoxThenReturn "usage: -scale $bad" 1 "$work/usage.log" wine "$saver" /s -scale "$bad"
-    grep -qF "\"$bad\" is not a scale: -scale takes a number from 0.5 to 4" "$work/usage.log" ||
+    { grep -qF "\"$bad\" is not a scale: -scale takes a number from 0.5 to 4" "$work/usage.log" &&
+        grep -qF "usage: sorvane.scr" "$work/usage.log"; } ||
         unclear+=" $bad: $(tr -d '\r' <"$work/usage.log" | head -c 200)"
 done
 if [[ -z $unclear ]]; then
     Pass "usage: each bad -scale named with what the option takes"
 else
     Fail "usage: unclear messages:$unclear"
+fi
+
+# Help and the version: no host passes them, and with no console they come in a box, exit code 0.
+BoxThenReturn "help: /?" 0 "$work/help.log" wine "$saver" '/?'
+if grep -qF "usage: sorvane.scr" "$work/help.log" && grep -qF "/images DIR" "$work/help.log"; then
+    Pass "help: /? shows the usage with the options"
+else
+    Fail "help: /? said: $(tr -d '\r' <"$work/help.log" | head -c 300)"
+fi
+BoxThenReturn "version: --version" 0 "$work/version.log" wine "$saver" --version
+if grep -qE "Sorvane [0-9]+\.[0-9]+\.[0-9]+" "$work/version.log"; then
+    Pass "version: --version shows $(grep -oE "Sorvane [0-9.]+" "$work/version.log")"
+else
+    Fail "version: --version said: $(tr -d '\r' <"$work/version.log" | head -c 300)"
 fi
 
 # The preview host's 320 x 240 window at (200, 150).

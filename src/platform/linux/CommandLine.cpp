@@ -53,6 +53,8 @@ LinuxOptions ReadLinuxOptions(const std::vector<std::string>& arguments, const S
     ResolvePictures(linux_options.pictures, surroundings.current_folder, surroundings.home);
     linux_options.scale = options.scale;
     linux_options.host = ChooseHostWindow(options.window_id, options.root, surroundings.xscreensaver_window);
+    linux_options.help = options.help;
+    linux_options.version = options.version;
     linux_options.error = !options.error.empty() ? options.error : linux_options.host.error;
     return linux_options;
 }

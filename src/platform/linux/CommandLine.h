@@ -25,6 +25,8 @@ struct LinuxOptions {
     PictureOptions pictures; // paths absolute where the surroundings allow
     std::optional<double> scale;
     HostWindowRequest host;
+    bool help = false;
+    bool version = false;
     std::string error; // the first usage error, the options' before the host window's
 };
 

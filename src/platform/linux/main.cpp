@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -93,14 +94,27 @@ int RunIn(sorvane::CanvasForm& form, PosixServices& services, const Options& opt
     return sorvane::RunProgram(form, services, options.pictures);
 }
 
-// The options, or a usage error's message.
+// The options to run with; or nullopt once help, the version or a usage error is answered, with
+// the exit code to end with.
 std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, PosixServices& services,
-                                   std::string& error)
+                                   int& exit_code)
 {
     const sorvane::LinuxOptions read = sorvane::ReadLinuxOptions(arguments, sorvane::ProcessSurroundings());
-    error = read.error;
-    if (!error.empty())
+    exit_code = sorvane::ExitClean;
+    if (read.help) {
+        std::cout << sorvane::UsageText(sorvane::Platform::Linux);
         return std::nullopt;
+    }
+    if (read.version) {
+        std::cout << sorvane::VersionText("sorvane") << "\n";
+        return std::nullopt;
+    }
+    if (!read.error.empty()) {
+        std::cerr << "sorvane: " << read.error << "\n"
+                  << sorvane::UsageLine(sorvane::Platform::Linux) << "\n";
+        exit_code = sorvane::ExitUsageError;
+        return std::nullopt;
+    }
     Options options;
     options.pictures.folder = read.pictures.folder.value_or(sorvane::InitImageFolder(services));
     options.pictures.single_picture = read.pictures.single_picture.value_or("");
@@ -116,13 +130,11 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, Po
 int main(int argc, char** argv)
 {
     PosixServices services;
-    std::string usage_error;
+    int answered = sorvane::ExitClean;
     const std::optional<Options> options =
-        ReadOptions(std::vector<std::string>(argv + 1, argv + argc), services, usage_error);
-    if (!options) {
-        services.ReportRunTimeError(usage_error);
-        return sorvane::ExitRunTimeError;
-    }
+        ReadOptions(std::vector<std::string>(argv + 1, argv + argc), services, answered);
+    if (!options)
+        return answered;
 
     // fontconfig reads its caches while the display starts; the lookup is done once, and its
     // memory let go as soon as the file is known.

@@ -46,12 +46,20 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
     using sorvane::SaverMode;
     const sorvane::Options options =
         sorvane::ReadOptions(sorvane::SplitCommandLine(command_line), sorvane::Platform::Windows);
-    // A usage error has no console to go to: it is the program's message, where its other
-    // messages go (a box, or the text in a preview), and ends it as a run-time error does.
+    // No host passes these: they are for a person at a console, which a screen saver has none of.
+    if (options.help || options.version) {
+        services.ShowMessage(options.help ? sorvane::UsageText(sorvane::Platform::Windows)
+                                          : sorvane::VersionText(sorvane::ProgramTitle),
+                             sorvane::ProgramTitle);
+        return sorvane::ExitClean;
+    }
+    // A usage error has no console to go to either: it is the program's message, where its other
+    // messages go (a box, or the text in a preview), and ends it with exit code 1.
     const std::string& usage_error = options.error;
     auto report_usage_error = [&] {
-        services.ReportRunTimeError(usage_error);
-        return sorvane::ExitRunTimeError;
+        services.ShowMessage(usage_error + "\n\n" + sorvane::UsageLine(sorvane::Platform::Windows),
+                             sorvane::ProgramTitle);
+        return sorvane::ExitUsageError;
     };
     switch (options.mode) {
     case SaverMode::Configure:
