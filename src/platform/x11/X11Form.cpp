@@ -176,9 +176,9 @@ void X11Form::AttachSurface()
     surface_ = std::move(surface);
     FitAreaTo(panel_);
     // A new image is black, and so is our own window where nothing has been shown (its
-    // background): a panel with nothing on its black needs no showing, which spares the start 8 MB
-    // of page faults on the server's side on a 1080p screen. A host's window may show anything,
-    // so it is painted.
+    // background): a panel with nothing on its black needs neither a fill (the canvas leaves black
+    // memory as it is) nor a showing, which spares the start 8 MB of page faults on each side of the
+    // connection on a 1080p screen. A host's window may show anything, so it is painted.
     if (!host_window_ && ShowsOnlyBlack())
         panel_.TakeChanges();
 }
