@@ -1,7 +1,9 @@
-// Fuzz target: the time-of-day readers and the option table take any text without failing, and
-// give values in their ranges.
+// Fuzz target: the time-of-day readers, the option table and the settings file's reader take any
+// text without failing and give values in their ranges; a settings text reads back the same once
+// shown or changed.
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/SettingsText.h"
 #include "common/Density.h"
 #include "depth/DepthMap.h"
 #include "platform/memory/MemoryForm.h"
@@ -42,6 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (*options.scale < sorvane::SmallestScale || *options.scale > sorvane::LargestScale))
             std::abort();
         if (platform == sorvane::Platform::Linux && options.mode != sorvane::SaverMode::Show)
+            std::abort();
+    }
+    const sorvane::SettingsRead read = sorvane::ReadSettingsText(text, "fuzz.conf");
+    if (read.options.scale &&
+        (*read.options.scale < sorvane::SmallestScale || *read.options.scale > sorvane::LargestScale))
+        std::abort();
+    if (read.error.empty()) {
+        if (sorvane::ReadSettingsText(sorvane::DescribeSettings(read.entries), "").options != read.options)
+            std::abort();
+        // Every key set to what it holds, and one taken out: the rest reads as before.
+        std::vector<std::pair<std::string, std::string>> same;
+        for (const sorvane::SettingsEntry& entry : read.entries)
+            same.emplace_back(entry.key, entry.value);
+        const sorvane::SettingsRead again =
+            sorvane::ReadSettingsText(sorvane::ChangeSettingsText(text, same), "");
+        if (!again.error.empty() || again.options != read.options)
+            std::abort();
+        sorvane::Options without = read.options;
+        without.scale.reset();
+        const sorvane::SettingsRead less =
+            sorvane::ReadSettingsText(sorvane::ChangeSettingsText(text, {{"scale", ""}}), "");
+        if (!less.error.empty() || less.options != without)
             std::abort();
     }
     return 0;

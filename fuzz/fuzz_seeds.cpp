@@ -1,9 +1,8 @@
 // Writes the fuzzers' seed corpus: small valid and broken BMPs made by the project's own encoder
-// into DIR/loader, time-of-day texts and switches into DIR/clock, kept glyph files made by the
-// project's own writer into DIR/glyphs, picture sizes and pixels into DIR/picture, and small
-// pictures of every kind the decoder takes, whole, cut short, turned and too large, made by the
-// tests' encoders, into DIR/pixbuf, and photos that carry a depth map (GDepth, ExtendedXMP,
-// Dynamic Depth, MPF) into DIR/depth.
+// into DIR/loader, time-of-day texts, command lines and settings files into DIR/clock, kept glyph files made
+// by the project's own writer into DIR/glyphs, picture sizes and pixels into DIR/picture, and small pictures
+// of every kind the decoder takes, whole, cut short, turned and too large, made by the tests' encoders, into
+// DIR/pixbuf, and photos that carry a depth map (GDepth, ExtendedXMP, Dynamic Depth, MPF) into DIR/depth.
 // Usage: fuzz_seeds DIR
 #include "DepthPhotoFiles.h"
 #include "PictureFiles.h"
@@ -69,9 +68,13 @@ int main(int argc, char** argv)
     no_width[18] = 0;
     Write(loader / "broken-width-0.bmp", no_width);
 
-    const char* texts[] = {
-        "9:05:59", "21:05:59", "00:00:00", "23:59:59", "12:3",    "::",    "1:2:3:4", "99:99:99",
-        "",        "/s",       "/c",       "/c:1234",  "-p 5678", "/P:42", "/x",      "/p"};
+    const char* texts[] = {"9:05:59", "21:05:59", "00:00:00", "23:59:59", "12:3", "::", "1:2:3:4", "99:99:99",
+                           "", "/s", "/c", "/c:1234", "-p 5678", "/P:42", "/x", "/p",
+                           // Command lines, a word a line, and settings files.
+                           "-images\n/srv/depth\n-pictures\n--scale\n1.5", "/c:\n12\n-root\n-window-id\n0x2a",
+                           "# mine\nimages = ~/Pictures\npictures = yes\nscale = 2\n",
+                           "image = \" a b.png \"\r\nIMAGES=x\n", "images = /a\nimages = /b\n",
+                           "pictures = maybe\n", "scale\n"};
     int index = 0;
     for (const char* text : texts) {
         std::ofstream(clock / ("text" + std::to_string(index++))) << text;

@@ -87,5 +87,63 @@ TEST(ReadLinuxOptions, TheOptionsErrorComesBeforeTheHostWindowsAndTheScaleIsKept
     EXPECT_EQ(ReadLinuxOptions({"--SCALE", "1.5"}, {"/", "/home/ann"}).scale, 1.5);
 }
 
+// The surroundings with a settings file that holds text.
+Surroundings WithSettings(const std::string& text)
+{
+    Surroundings surroundings{"/home/ann/work", "/home/ann"};
+    surroundings.settings = {"/home/ann/.config/sorvane/sorvane.conf", text, ""};
+    return surroundings;
+}
+
+TEST(ReadLinuxOptions, TheSettingsFileUnderTheOptionsItsPathsFromHome)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> arguments;
+        std::optional<std::string> folder, picture;
+        std::optional<double> scale;
+    } cases[] = {
+        {"", {}, {}, {}, {}},
+        {"images = /srv/depth\nscale = 2", {}, "/srv/depth", {}, 2.0},
+        {"images = ~/Pictures/\nimage = ~", {}, "/home/ann/Pictures", "/home/ann", {}},
+        {"images = Pictures\nimage = a b.png", {}, "/home/ann/Pictures", "/home/ann/a b.png", {}},
+        {"images = Pictures", {"-images", "Pictures"}, "/home/ann/work/Pictures", {}, {}},
+        {"image = /a.png\nscale = 2", {"--Scale", "3"}, {}, "/a.png", 3.0},
+        {"image = /a.png", {"-images", "/mine"}, "/mine", {}, {}},
+        {"image = /a.png", {"-image", "b.png"}, {}, "/home/ann/work/b.png", {}},
+    };
+    for (const auto& c : cases) {
+        const LinuxOptions read = ReadLinuxOptions(c.arguments, WithSettings(c.text));
+        EXPECT_EQ(read.pictures.folder, c.folder) << c.text;
+        EXPECT_EQ(read.pictures.single_picture, c.picture) << c.text;
+        EXPECT_EQ(read.scale, c.scale) << c.text;
+        EXPECT_EQ(read.error, "") << c.text;
+        EXPECT_EQ(read.settings_error, "") << c.text;
+    }
+    const LinuxOptions any = ReadLinuxOptions({}, WithSettings("pictures = yes"));
+    EXPECT_EQ(any.pictures.kinds, PictureKinds::AnyPicture);
+}
+
+TEST(ReadLinuxOptions, ASettingsFileInErrorIsToldApartFromTheCommandLine)
+{
+    const LinuxOptions bad = ReadLinuxOptions({"-root"}, WithSettings("images = /a\nimage /b\n"));
+    EXPECT_EQ(bad.error, "");
+    EXPECT_EQ(bad.settings_error.rfind("/home/ann/.config/sorvane/sorvane.conf:2: \"image /b\" is not", 0),
+              0u)
+        << bad.settings_error;
+    EXPECT_TRUE(bad.host.root);
+
+    const LinuxOptions both = ReadLinuxOptions({"-images"}, WithSettings("scale = 0"));
+    EXPECT_EQ(both.error, "-images needs a folder: -images DIR");
+    EXPECT_NE(both.settings_error, "");
+
+    Surroundings unreadable{"/", "/home/ann"};
+    unreadable.settings = {"/home/ann/.config/sorvane/sorvane.conf", std::nullopt,
+                           "cannot read it: Permission denied"};
+    EXPECT_EQ(ReadLinuxOptions({}, unreadable).settings_error, "cannot read it: Permission denied");
+    // Help answers whatever the file holds.
+    EXPECT_TRUE(ReadLinuxOptions({"--help"}, WithSettings("nonsense")).help);
+}
+
 } // namespace
 } // namespace sorvane

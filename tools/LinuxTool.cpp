@@ -2,6 +2,7 @@
 #include "tools/ToolPlatform.h"
 
 #include "platform/memory/MemoryForm.h"
+#include "platform/posix/SettingsFile.h"
 
 #include <stb_image_write.h>
 
@@ -48,6 +49,18 @@ class CanvasRenderWindow : public RenderWindow {
 std::vector<std::string> CommandWords(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
+std::string SettingsFilePath() { return UserSettingsFile(); }
+
+std::optional<std::string> ReadSettings(const std::string& path)
+{
+    SettingsFileText file = ReadSettingsFile(path);
+    if (!file.error.empty())
+        throw std::runtime_error(file.error);
+    return file.text;
+}
+
+void WriteSettings(const std::string& path, const std::string& text) { WriteSettingsFile(path, text); }
 
 std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {

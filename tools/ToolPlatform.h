@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ std::vector<std::string> CommandWords(int argc, char** argv);
 
 // A file opened for writing in binary by its UTF-8 name; nullptr, errno set, when it cannot be.
 std::FILE* OpenForWriting(const std::string& path);
+
+// The Linux saver's settings file of this user; empty where there is none to be had. Windows
+// keeps the saver's settings in the registry, edited in its Settings dialog.
+std::string SettingsFilePath();
+// Its text, nullopt while there is no such file; throws std::runtime_error naming it when it
+// cannot be read or written.
+std::optional<std::string> ReadSettings(const std::string& path);
+void WriteSettings(const std::string& path, const std::string& text);
 
 // A window with no screen that the rain runs on, at a density, whose picture is saved as a PNG.
 class RenderWindow {

@@ -15,6 +15,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <stdexcept>
+
 namespace sorvane::tool {
 
 namespace {
@@ -51,6 +53,15 @@ std::vector<std::string> CommandWords(int, char**)
 }
 
 std::FILE* OpenForWriting(const std::string& path) { return _wfopen(Widen(path).c_str(), L"wb"); }
+
+std::string SettingsFilePath() { return ""; }
+
+std::optional<std::string> ReadSettings(const std::string&) { return std::nullopt; }
+
+void WriteSettings(const std::string& path, const std::string&)
+{
+    throw std::runtime_error("cannot write " + path + ": there is no settings file on Windows");
+}
 
 std::unique_ptr<RenderWindow> MakeRenderWindow(int width, int height, Density density)
 {

@@ -2,6 +2,7 @@
 // and a headless render of the real rain into a PNG, with an optional trace of every stamp.
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/SettingsText.h"
 #include "common/ClockText.h"
 #include "common/Density.h"
 #include "common/Ending.h"
@@ -13,7 +14,9 @@
 #include "tools/ToolPlatform.h"
 #include "tools/TraceWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,8 @@ commands:
                                  JPEG, GIF, BMP, TIFF or HEIC picture (or PGM on Linux),
                                  into a depth image
   dump IN.bmp OUT.pgm            write the gray levels the saver reads from IN as a PGM
+  config [--images DIR] [--image FILE] [--pictures yes|no] [--scale S]
+                                 show the saver's settings file, and set what is given
   render --images DIR | --image FILE [--pictures] --size WxH --frames N --clock HH:MM:SS
          --out OUT.png [--trace FILE] [--scale S]
                                  run the rain without a screen and save the last frame
@@ -354,6 +359,120 @@ int Render(const Arguments& arguments)
     return 0;
 }
 
+// The settings file's keys as config's options: "--images DIR", "--pictures yes|no".
+std::string ConfigOption(const OptionRow& row)
+{
+    return std::string("--").append(row.name).append(" ").append(
+        row.value == OptionValue::Switch ? "yes|no" : row.value_name);
+}
+
+std::set<std::string> ConfigOptions()
+{
+    std::set<std::string> options;
+    for (const OptionRow& row : OptionTable())
+        if (row.settings_key)
+            options.insert(std::string("--").append(row.name));
+    return options;
+}
+
+const char* ConfigUsage()
+{
+    static const std::string usage = [] {
+        std::string synopsis, lines;
+        std::size_t width = 0;
+        for (const OptionRow& row : OptionTable())
+            if (row.settings_key)
+                width = std::max(width, ConfigOption(row).size());
+        for (const OptionRow& row : OptionTable()) {
+            if (!row.settings_key)
+                continue;
+            synopsis.append(" [").append(ConfigOption(row)).append("]");
+            lines.append("  ").append(ConfigOption(row)).append(width + 2 - ConfigOption(row).size(), ' ');
+            lines.append(row.summary).append("\n");
+        }
+        return "usage: sorvane-tool config" + synopsis + R"(
+
+Shows the Linux saver's settings file, ~/.config/sorvane/sorvane.conf (in $XDG_CONFIG_HOME
+where that is set), after setting in it what is given. The saver reads the file at every start,
+under every host (xscreensaver, MATE, Xfce, xsecurelock, swayidle) and on its own; an option
+given to the saver wins over the file.
+
+)" + lines + R"(
+An empty value ("") takes the setting out of the file, back to its default. A relative path is
+made absolute from the current folder; one that starts with ~ stays so, for the home folder.
+The file is plain text, one "key = value" a line, and may be edited by hand as well: a path in it
+is absolute, or starts with ~, or else is taken from the home folder.
+)";
+    }();
+    return usage.c_str();
+}
+
+constexpr const char* NewSettingsText =
+    R"(# Sorvane's settings, read by the saver at every start: one "key = value" a line, the keys
+# named as the saver's options. An option given to the saver wins over its key here. A path is
+# absolute, or starts with ~ for the home folder; any other is taken from the home folder.
+# "sorvane-tool config" shows and sets them; see sorvane(6).
+)";
+
+// A path given to config, as the file is to hold it: a relative one is the user's current folder's.
+std::string ConfigPath(const std::string& path)
+{
+    if (path.empty() || path[0] == '~' || std::filesystem::path(PathFromUtf8(path)).is_absolute())
+        return path;
+    return Utf8OfPath(std::filesystem::current_path() / PathFromUtf8(path));
+}
+
+int Config(const Arguments& arguments)
+{
+    ExpectPositional(arguments, 0);
+    const std::string path = SettingsFilePath();
+    if (path.empty())
+        throw std::runtime_error(
+            "there is no settings file here: on Linux it is in $XDG_CONFIG_HOME or $HOME, and neither is "
+            "set; on Windows the saver keeps its settings in the registry, set in its Settings dialog");
+    const std::optional<std::string> text = ReadSettings(path);
+    const SettingsRead read = ReadSettingsText(text.value_or(""), path);
+    if (!read.error.empty())
+        throw std::runtime_error(read.error + " (mend it by hand: config changes only a file that reads)");
+
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (const auto& [option, given] : arguments.values) {
+        const std::string key = option.substr(2);
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : OptionTable())
+            if (candidate.settings_key && candidate.name == key)
+                row = &candidate;
+        if (given.find_first_of("\r\n") != std::string::npos)
+            throw UsageError(option + " takes one line");
+        std::string value = given;
+        if (!value.empty()) {
+            Options taken;
+            const std::string error = row->take(taken, {option}, value);
+            if (!error.empty())
+                throw UsageError(error);
+            if (taken.pictures.folder || taken.pictures.single_picture) {
+                value = ConfigPath(value);
+                std::error_code missing;
+                const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+                const std::string seen = value[0] == '~' ? home + value.substr(1) : value;
+                if (!std::filesystem::exists(PathFromUtf8(seen), missing))
+                    std::cerr << "sorvane-tool config: warning: " << seen << " does not exist (yet)\n";
+            }
+        }
+        changes.emplace_back(key, value);
+    }
+    std::vector<SettingsEntry> entries = read.entries;
+    if (!changes.empty()) {
+        const std::string changed = ChangeSettingsText(text.value_or(NewSettingsText), changes);
+        WriteSettings(path, changed);
+        entries = ReadSettingsText(changed, path).entries;
+    }
+    std::cout << "# " << path
+              << (text || !changes.empty() ? "" : " (not there: every setting is its default)") << "\n"
+              << DescribeSettings(entries);
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* usage;
@@ -373,6 +492,7 @@ const std::vector<Command>& Commands()
          {"--images", "--image", "--size", "--frames", "--clock", "--out", "--trace", "--scale"},
          {"--pictures"},
          Render},
+        {"config", ConfigUsage(), ConfigOptions(), {}, Config},
     };
     return commands;
 }

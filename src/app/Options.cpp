@@ -320,6 +320,16 @@ std::string UsageText(Platform platform)
                                             "and win over the saved settings.\n"
                                           : "\nOptions also start with \"--\" or \"/\", in any letter case; "
                                             "other arguments are passed over.\n";
+    if (platform == Platform::Linux) {
+        std::string keys;
+        for (const OptionRow& row : Table)
+            if (row.settings_key)
+                keys.append(keys.empty() ? "" : ", ").append(row.name);
+        text.append("The settings file ~/.config/sorvane/sorvane.conf holds \"key = value\" lines\nof ")
+            .append(keys)
+            .append("; options win over it.\n\"sorvane-tool config\" shows and sets them, and sorvane(6) "
+                    "describes the file.\n");
+    }
     return text;
 }
 

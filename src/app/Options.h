@@ -37,6 +37,8 @@ struct PictureOptions {
     std::optional<std::string> folder;         // nullopt: the platform's default
     std::optional<std::string> single_picture; // nullopt: the clock picks from the folder
     std::optional<PictureKinds> kinds;         // AnyPicture with "-pictures"; nullopt: not given
+
+    bool operator==(const PictureOptions&) const = default;
 };
 
 // What the options ask. A field is left as it is unless its option is given; a later option
@@ -56,6 +58,8 @@ struct Options {
     bool help = false;    // "-help", "-h" (and "/?" on Windows)
     bool version = false; // "-version"
     std::string error;    // the first usage error, empty when there is none
+
+    bool operator==(const Options&) const = default;
 };
 
 // How a row takes a value.

@@ -26,6 +26,13 @@ RunCleanup() {
 }
 trap RunCleanup EXIT
 
+# The saver reads the user's settings file: the scripts' runs read only the ones they write. The
+# folder is open to the users the hosts run as.
+SETTINGS_HOME=$(mktemp -d)
+chmod 755 "$SETTINGS_HOME"
+export XDG_CONFIG_HOME=$SETTINGS_HOME
+CLEANUP+=("rm -rf '$SETTINGS_HOME'")
+
 # StartXvfb WxH: a virtual display of its own; sets DISPLAY and XVFB_PID. It keeps its state (the
 # resource database that xrdb loads) when its last client leaves. The server picks a free display
 # number itself and reports it, so scripts running side by side never share one.

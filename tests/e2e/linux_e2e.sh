@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Linux saver on a virtual 1920 x 1080 display: it rains, a click ends
 # it, a key does not, no images and bad images end it with their messages on its screen, help,
-# the version and usage errors answer without a display, and a host's window is drawn into and
-# nothing else.
+# the version, usage errors and a settings file in error answer without a display, and a host's
+# window is drawn into and nothing else.
 # Usage: linux_e2e.sh BUILD_DIR HOST_WINDOW_PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -156,6 +156,17 @@ for line in "-images|-images needs a folder: -images DIR" "--scale abc|\"abc\" i
         eval '[ "$code" = 1 ] && head -n 1 "$work/err" | grep -qF "sorvane: $said" && sed -n 2p "$work/err" | grep -q "^usage: sorvane " &&
             ! grep -qi "run-time error" "$work/err" && [ ! -s "$work/out" ]'
 done
+# A settings file in error: told with the file and the line, before any display, exit code 1;
+# help still answers.
+settings=$work/config/sorvane/sorvane.conf
+mkdir -p "$(dirname "$settings")"
+printf '# mine\nimages = /srv/depth\nshape = round\n' >"$settings"
+XDG_CONFIG_HOME=$work/config NoDisplay
+code=$?
+Check "a settings file in error: exit code 1 (got $code): $(cat "$work/err")" \
+    eval '[ "$code" = 1 ] && [ "$(cat "$work/err")" = "sorvane: $settings:3: \"shape\" is not a setting (the settings are images, image, pictures and scale)" ]'
+XDG_CONFIG_HOME=$work/config NoDisplay --help
+Check "a settings file in error: --help still answers (exit code $?)" grep -q "^usage: sorvane " "$work/out"
 "$dir/sorvane" --frobnicate -s /x -Version2 2>"$work/err" &
 pid=$!
 WaitCountAbove 1000 30 ShotGreenPixels "$work/other-switches.png"

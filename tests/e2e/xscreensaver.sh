@@ -98,6 +98,23 @@ StopXscreensaver() {
     return 0
 }
 
+# UserSettings TEXT: the saver's settings file in the user's home, ~/.config/sorvane/sorvane.conf,
+# holding TEXT, as sorvane-tool config or a person would write it.
+UserSettings() {
+    mkdir -p "$XSS_HOME/.config/sorvane"
+    printf '%s\n' "$1" >"$XSS_HOME/.config/sorvane/sorvane.conf"
+    if [ "$(id -u)" = 0 ]; then chown -R "$XSS_USER:$(id -g "$XSS_USER")" "$XSS_HOME/.config"; fi
+}
+
+# UserPhotos NAME: a folder NAME in the user's home with two photos (PNG and JPEG) and no depth
+# image, so that only pictures of any kind rain from it.
+UserPhotos() {
+    mkdir -p "$XSS_HOME/$1"
+    convert -size 320x240 radial-gradient:white-black "$XSS_HOME/$1/glow.png"
+    convert -size 300x300 gradient:white-black "$XSS_HOME/$1/ramp.jpg"
+    if [ "$(id -u)" = 0 ]; then chown -R "$XSS_USER:$(id -g "$XSS_USER")" "$XSS_HOME/$1"; fi
+}
+
 # XscreensaverCommand ARGUMENTS...: xscreensaver-command as the daemon's user, to the daemon.
 XscreensaverCommand() { AsSaverUser xscreensaver-command "$@"; }
 

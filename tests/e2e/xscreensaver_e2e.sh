@@ -2,7 +2,9 @@
 # The saver hosted by the real xscreensaver daemon on a virtual display: activating it shows the
 # rain; deactivating it (the daemon destroys the window it handed over) ends the saver within a
 # second, with no X error in the daemon's log; with an empty image folder the message is drawn
-# in the daemon's window, and nothing of the saver is left after deactivating.
+# in the daemon's window, and nothing of the saver is left after deactivating. The user's
+# settings file is read with no option given: its folder of photos rains where the saver's own
+# folder is empty, and a folder it names that is not there is named in the message.
 # Usage: xscreensaver_e2e.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -57,5 +59,33 @@ Check "no images: the message is drawn on the screen ($text light pixels)" [ "$t
 Check "no images: no window of its own" eval '! xwininfo -root -tree | grep -qF "\"Sorvane\""'
 Check "no images: the message in the daemon's log" grep -qF "No images found, please create folder $dir/SorvaneBMP" "$XSS_LOG"
 EndsOnDeactivate "$dir" "no images"
+
+# The settings file of the user's own, the daemon's command line without options, and a session's
+# environment alone (no XDG_CONFIG_HOME: the file is in ~/.config).
+XSS_CLEAN_ENV=1
+StopXscreensaver
+XscreensaverHome
+XscreensaverSettings "$dir/sorvane -root"
+UserPhotos photos
+UserSettings "# mine
+images = photos
+pictures = yes"
+StartXscreensaver || exit 1
+RunHosted "$dir" "settings file"
+Check "settings file: its photos rain where the saver's folder has no image" WaitRain "$work/settings.png" 10
+Check "settings file: the daemon passed no option of the file ($(pgrep -af "^$dir/sorvane" | head -n 1))" \
+    eval '! pgrep -af "^$dir/sorvane" | grep -q -- "-images\|-pictures"'
+EndsOnDeactivate "$dir" "settings file"
+StopXscreensaver
+
+UserSettings "images = ~/not-there"
+StartXscreensaver || exit 1
+RunHosted "$dir" "settings file, a missing folder"
+WaitCountAbove 1000 10 ShotPixelsWhere "$work/settings-message.png" 1280x720+0+0 'r > 0.5 && g > 0.5 && b > 0.5'
+Check "settings file, a missing folder: the message is drawn ($COUNT light pixels)" [ "$COUNT" -gt 1000 ]
+Check "settings file, a missing folder: the message names it, from the home folder" \
+    Poll 5 grep -qF "No images found, please create folder $XSS_HOME/not-there and place" "$XSS_LOG"
+EndsOnDeactivate "$dir" "settings file, a missing folder"
+StopXscreensaver
 
 Summary

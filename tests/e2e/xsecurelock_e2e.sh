@@ -3,7 +3,8 @@
 # monitor (Xvfb) and on two (Xorg with the dummy driver). xsecurelock starts one saver per
 # monitor with -root and the monitor's window in XSCREENSAVER_WINDOW, written in decimal; each
 # saver must rain in its own window, and once xsecurelock has SIGTERM no saver
-# process, no saver window and no rain may be left.
+# process, no saver window and no rain may be left. The user's settings file is read by the
+# savers it starts with no option.
 # Usage: xsecurelock_e2e.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -94,6 +95,16 @@ LockedWithSaver() {
 
 StartXvfb 1280x720 || exit 1
 LockedWithSaver "one monitor" 1280x720+0+0
+# The user's settings file, and no option: the photos it names rain, where the saver's own folder
+# holds no image.
+samples=$dir
+dir=$(XscreensaverFolder "$build" empty)
+UserPhotos photos
+UserSettings "images = ~/photos
+pictures = on"
+LockedWithSaver "settings file" 1280x720+0+0
+dir=$samples
+rm "$XSS_HOME/.config/sorvane/sorvane.conf"
 kill "$XVFB_PID" 2>/dev/null
 wait "$XVFB_PID" 2>/dev/null
 

@@ -350,6 +350,25 @@ if command -v mate-screensaver >/dev/null; then
         sleep 0.25
     done
     Check "mate-screensaver: no rain left on the screen within a second ($green green pixels)" [ "$green" -lt 100 ]
+    # The user's settings file, read by the saver that MATE starts with no option: a folder it
+    # names that is not there is named in the message drawn in MATE's window, in place of the rain
+    # of the samples beside the saver.
+    UserSettings "images = ~/not-there"
+    MateCommand --activate >/dev/null 2>&1
+    WaitCountAbove 1000 30 ShotPixelsWhere "$work/mate-settings.png" 1280x900+0+0 'r > 0.5 && g > 0.5 && b > 0.5'
+    light=$COUNT
+    green=$(GreenPixels "$work/mate-settings.png")
+    Check "mate-screensaver, settings file: a message in place of the rain ($light light, $green green pixels)" \
+        eval '[ "$light" -gt 1000 ] && [ "$green" -lt 100 ]'
+    saver=$(SaverUnder "$mate_session")
+    Check "mate-screensaver, settings file: no option of the file on the command line ($([ -n "$saver" ] &&
+        tr '\0' ' ' <"/proc/$saver/cmdline"))" \
+        eval '[ -n "$saver" ] && ! tr "\0" " " <"/proc/$saver/cmdline" | grep -q -- "-images"'
+    MateCommand --deactivate >/dev/null 2>&1
+    Check "mate-screensaver, settings file: the saver has ended after --deactivate" WaitGone "${saver:-0}" 5
+    Check "mate-screensaver, settings file: the message names the folder, from the home folder" \
+        grep -qF "No images found, please create folder $home/not-there and place" "$work/mate.log"
+    rm "$home/.config/sorvane/sorvane.conf"
     MateCommand --exit >/dev/null 2>&1
     WaitExit "$mate_session" 5
     [ "$CODE" = running ] && kill "$mate_session"

@@ -494,4 +494,68 @@ TEST_F(ToolTest, HelpForEveryCommand)
     EXPECT_EQ(version.out.back(), '\n') << version.out;
 }
 
+TEST_F(ToolTest, ConfigShowsAndSetsTheSaversSettingsFile)
+{
+    // The tool's own configuration folder, as a user's.
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    const fs::path file = dir / "config" / "sorvane" / "sorvane.conf";
+
+    Outcome fresh = Tool({"config"});
+    EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+    EXPECT_EQ(fresh.out.rfind("# " + file.string() + " (not there", 0), 0u) << fresh.out;
+    EXPECT_NE(fresh.out.find("# images is not set"), std::string::npos) << fresh.out;
+    EXPECT_FALSE(fs::exists(file));
+
+    fs::create_directory(dir / "photos");
+    Outcome set = Tool({"config", "--images", Path("photos"), "--pictures", "yes", "--scale", "1.5"});
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+    const std::string written = ReadText(file);
+    EXPECT_EQ(written.rfind("# ", 0), 0u) << "a new file says what it is first: " << written;
+    EXPECT_NE(written.find("\nimages = " + Path("photos") + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\npictures = yes\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nscale = 1.5\n"), std::string::npos) << written;
+    EXPECT_NE(set.out.find("\nimages = " + Path("photos") + "\n"), std::string::npos) << set.out;
+
+    // A line made by hand stays, a path from ~ stays so, and "" takes a key out.
+    WriteBytes(file, Bytes(written.begin(), written.end()));
+    {
+        std::ofstream out(file, std::ios::app);
+        out << "# my own note\n";
+    }
+    Outcome changed = Tool({"config", "--scale", "", "--image", "~/one.png"});
+    EXPECT_EQ(changed.exit_code, 0) << changed.err;
+    EXPECT_NE(changed.err.find("warning: "), std::string::npos) << "~/one.png is not there: " << changed.err;
+    const std::string after = ReadText(file);
+    EXPECT_EQ(after.find("\nscale = "), std::string::npos) << after;
+    EXPECT_NE(after.find("# my own note\nimage = ~/one.png\n"), std::string::npos) << after;
+    EXPECT_NE(changed.out.find("# scale is not set"), std::string::npos) << changed.out;
+
+    // Refused values and a malformed file change nothing and say why.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } refused[] = {
+        {{"config", "--pictures", "maybe"}, "\"maybe\" is neither yes nor no: --pictures takes yes or no"},
+        {{"config", "--scale", "9"}, "\"9\" is not a scale: --scale takes a number from 0.5 to 4"},
+        {{"config", "--root", "yes"}, "unknown option --root"},
+        {{"config", "--pictures"}, "--pictures needs a value"},
+        {{"config", "--image", "a\nb"}, "--image takes one line"},
+    };
+    for (const auto& c : refused) {
+        Outcome outcome = Tool(c.arguments);
+        EXPECT_EQ(outcome.exit_code, 1) << c.said;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+        EXPECT_EQ(ReadText(file), after);
+    }
+    const std::string malformed = after + "image = /two.png\n";
+    WriteBytes(file, Bytes(malformed.begin(), malformed.end()));
+    Outcome broken = Tool({"config", "--scale", "2"});
+    EXPECT_EQ(broken.exit_code, 1);
+    EXPECT_NE(broken.err.find(file.string() + ":"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("image is set on line"), std::string::npos) << broken.err;
+    EXPECT_EQ(ReadText(file), malformed);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 } // namespace

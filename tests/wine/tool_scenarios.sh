@@ -107,4 +107,18 @@ RunToolScenarios() {
     else
         Fail "tool: render: exit code $CODE, [$OUTPUT], $green green pixels; the two runs $(cmp -s "$dir/render1.png" "$dir/render2.png" && echo agree || echo differ)"
     fi
+
+    # The settings file is the Linux saver's: on Windows, config says where the settings are kept.
+    ToolRun config config --scale 2
+    if [[ $CODE == 1 && $OUTPUT == *"registry"*"Settings dialog"* ]]; then
+        Pass "tool: config says the Windows saver keeps its settings in the registry"
+    else
+        Fail "tool: config: exit code $CODE, [$OUTPUT]"
+    fi
+    ToolRun version --version
+    if [[ $CODE == 0 && $OUTPUT =~ ^sorvane-tool\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+        Pass "tool: --version prints $OUTPUT"
+    else
+        Fail "tool: --version: exit code $CODE, [$OUTPUT]"
+    fi
 }

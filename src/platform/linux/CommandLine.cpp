@@ -1,6 +1,8 @@
 // The Linux saver's options, made absolute against the surroundings.
 #include "platform/linux/CommandLine.h"
 
+#include "app/SettingsText.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -42,20 +44,31 @@ Surroundings ProcessSurroundings()
     if (const char* home = std::getenv("HOME"))
         surroundings.home = home;
     surroundings.xscreensaver_window = std::getenv("XSCREENSAVER_WINDOW");
+    surroundings.settings = ReadSettingsFile(UserSettingsFile());
     return surroundings;
 }
 
 LinuxOptions ReadLinuxOptions(const std::vector<std::string>& arguments, const Surroundings& surroundings)
 {
-    const Options options = ReadOptions(arguments, Platform::Linux);
+    Options given = ReadOptions(arguments, Platform::Linux);
+    ResolvePictures(given.pictures, surroundings.current_folder, surroundings.home);
+    Options settings;
     LinuxOptions linux_options;
+    linux_options.settings_error = surroundings.settings.error;
+    if (surroundings.settings.text) {
+        SettingsRead read = ReadSettingsText(*surroundings.settings.text, surroundings.settings.path);
+        ResolvePictures(read.options.pictures, surroundings.home, surroundings.home);
+        settings = read.options;
+        if (linux_options.settings_error.empty())
+            linux_options.settings_error = read.error;
+    }
+    const Options options = OptionsOverSettings(settings, given);
     linux_options.pictures = options.pictures;
-    ResolvePictures(linux_options.pictures, surroundings.current_folder, surroundings.home);
     linux_options.scale = options.scale;
     linux_options.host = ChooseHostWindow(options.window_id, options.root, surroundings.xscreensaver_window);
     linux_options.help = options.help;
     linux_options.version = options.version;
-    linux_options.error = !options.error.empty() ? options.error : linux_options.host.error;
+    linux_options.error = !given.error.empty() ? given.error : linux_options.host.error;
     return linux_options;
 }
 

@@ -94,8 +94,8 @@ int RunIn(sorvane::CanvasForm& form, PosixServices& services, const Options& opt
     return sorvane::RunProgram(form, services, options.pictures);
 }
 
-// The options to run with; or nullopt once help, the version or a usage error is answered, with
-// the exit code to end with.
+// The options to run with; or nullopt once help, the version, a usage error or a settings file in
+// error is answered, with the exit code to end with.
 std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, PosixServices& services,
                                    int& exit_code)
 {
@@ -112,6 +112,11 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, Po
     if (!read.error.empty()) {
         std::cerr << "sorvane: " << read.error << "\n"
                   << sorvane::UsageLine(sorvane::Platform::Linux) << "\n";
+        exit_code = sorvane::ExitUsageError;
+        return std::nullopt;
+    }
+    if (!read.settings_error.empty()) {
+        std::cerr << "sorvane: " << read.settings_error << "\n";
         exit_code = sorvane::ExitUsageError;
         return std::nullopt;
     }
