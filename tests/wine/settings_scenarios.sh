@@ -10,6 +10,23 @@ SettingsKey='HKCU\Software\Sorvane'
 # MakeSettingsFixtures: the saver beside its samples in a folder named outside the code page, and
 # the folders the scenarios choose: a depth image, a single one raining on the other side, photos
 # (PNG and JPEG), a folder that does not exist. Sets SETTINGS_SAVER and the *_DIR / *_PICTURE paths.
+# WaitBoxDrawn FILE WIDTH HEIGHT X Y SECONDS: takes screenshots until the dialog at that place
+# shows on top, drawn: most of it the dialog's light face, with dark text on it. Sets LIGHT and
+# DARK to the pixel counts of the last shot.
+LIGHT=0
+DARK=0
+WaitBoxDrawn() {
+    local file=$1 width=$2 height=$3 x=$4 y=$5 seconds=$6
+    for _ in $(seq $((seconds * 4))); do
+        Screenshot "$file"
+        LIGHT=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r > 0.85 && g > 0.85 && b > 0.85')
+        DARK=$(PixelsWhere "$file" "${width}x${height}+${x}+${y}" 'r < 0.3 && g < 0.3 && b < 0.3')
+        [ "$LIGHT" -gt $((width * height / 2)) ] && [ "$DARK" -gt 200 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
 MakeSettingsFixtures() {
     local top="$work/Sorvane ü"
     mkdir -p "$top/SorvaneBMP" "$work/depth ü 深度" "$work/one" "$work/photos"
