@@ -85,6 +85,7 @@ class FakeServices : public Services {
     std::vector<std::string> messages;
     std::vector<std::string> captions;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
     int pauses = 0;
     int pause_limit = 0; // end the program after this many pauses (0: never)
     int searches = 0;
@@ -139,6 +140,7 @@ class FakeServices : public Services {
         captions.push_back(caption);
     }
     void ReportRunTimeError(const std::string& text) override { errors.push_back(text); }
+    void Note(const std::string& text) override { notes.push_back(text); }
     void Pause(int) override
     {
         if (++pauses == pause_limit)

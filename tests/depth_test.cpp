@@ -3,6 +3,8 @@
 #include "TempFolder.h"
 
 #include "depth/DepthMap.h"
+#include "depth/PhotoDepth.h"
+#include "depth/PicturePicker.h"
 
 #include <gtest/gtest.h>
 
@@ -114,27 +116,31 @@ TEST(PickImageFile, PassesOverDotNamesAndFoldersWhereverTheyStand)
     }
 }
 
-TEST(PickImageFile, TakesADepthFileBesideAPictureAsItsDepthNotAsAPicture)
+TEST(ListPictures, TakesADepthFileBesideAPictureAsItsDepthNotAsAPicture)
 {
     FakeServices services;
     services.entries = {
-        {"cat-depth.png", true}, {"cat.jpg", true}, {"dog-depth.png", true}, {"owl.heic", true}};
-    // Among pictures, three candidates: cat.jpg, dog-depth.png (no dog beside it) and owl.heic.
-    const std::pair<const char*, const char*> cases[] = {
-        {"1:00:00", "cat.jpg"}, {"1:00:25", "dog-depth.png"}, {"1:00:59", "owl.heic"}};
-    for (const auto& [time, expected] : cases) {
-        services.times = {time};
-        Random random;
-        std::vector<std::string> candidates;
-        EXPECT_EQ(PickImageFile("/p", services, random, PictureKinds::AnyPicture, &candidates), expected)
-            << time;
-        EXPECT_EQ(candidates, (std::vector<std::string>{"cat.jpg", "dog-depth.png", "owl.heic"}));
-    }
+        {"bird-depth.jpeg", true},    {"bird.png", true},     {"cat-depth.png", true},     {"cat.jpg", true},
+        {"dog-depth.JPG", true},      {"owl.heic", true},     {"x-depth.tif", true},       {"x.png", true},
+        {"2023/cat-depth.PNG", true}, {"2023/cat.jpg", true}, {"2024/cat-depth.jpg", true}};
+    // A depth file goes with a picture of its own folder: 2024 has no cat.
+    const std::vector<std::string> pictures = {"bird.png",     "cat.jpg",           "dog-depth.JPG",
+                                               "owl.heic",     "x-depth.tif",       "x.png",
+                                               "2023/cat.jpg", "2024/cat-depth.jpg"};
+    EXPECT_EQ(ListPictures("/p", services), pictures);
+    // The same rule as the one each file is made by.
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : services.entries)
+        names.push_back(entry.name);
+    for (const std::string& name : names)
+        EXPECT_EQ(std::count(pictures.begin(), pictures.end(), name) == 0, IsDepthFileOfAnother(name, names))
+            << name;
+
     // Depth images alone: the names are as they come.
     services.entries = {{"a-depth.bmp", true}, {"a.bmp", true}};
     services.times = {"1:00:00"};
     Random random;
-    EXPECT_EQ(PickImageFile("/p", services, random, PictureKinds::DepthBitmaps), "a-depth.bmp");
+    EXPECT_EQ(PickImageFile("/p", services, random), "a-depth.bmp");
 }
 
 TEST(PickImageFile, ShowsTheMessageAndEndsWhenNothingCanBeChosen)
@@ -267,6 +273,113 @@ TEST(LoadDepthMap, RefusesBadFilesNamingFileAndReason)
             EXPECT_NE(message.find("bad.bmp"), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.label << ": " << message;
         }
+    }
+}
+
+// A BMP header of the given info-header size and bit depth before the raw bytes.
+std::vector<std::uint8_t> BmpOfDepth(int width, int height, std::uint32_t info_size, int bits,
+                                     std::vector<std::uint8_t> data)
+{
+    std::vector<std::uint8_t> bytes = RawBmp(width, height, std::move(data));
+    bytes[14] = std::uint8_t(info_size);
+    bytes[info_size == 12 ? 24 : 28] = std::uint8_t(bits);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Starting(std::vector<std::uint8_t> magic, std::size_t length = 100)
+{
+    magic.resize(std::max(length, magic.size()), 0);
+    return magic;
+}
+
+TEST(LoadDepthMap, SaysWhatAFileIsWhenItsFirstBytesShowAnotherKindOrDepth)
+{
+    const std::string hint = "; to show pictures of any kind, run the saver with -pictures";
+    const std::string picture = ", not a 24-bit BMP depth image" + hint;
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        std::string reason; // the whole reason
+    } cases[] = {
+        {"PNG", Starting({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}),
+         "it is a PNG picture" + picture},
+        {"JPEG", Starting({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}),
+         "it is a JPEG picture" + picture},
+        {"a short JPEG", Starting({0xFF, 0xD8, 0xFF}, 3), "it is a JPEG picture" + picture},
+        {"GIF 89a", Starting({'G', 'I', 'F', '8', '9', 'a'}), "it is a GIF picture" + picture},
+        {"GIF 87a", Starting({'G', 'I', 'F', '8', '7', 'a'}, 40), "it is a GIF picture" + picture},
+        {"TIFF, little-endian", Starting({'I', 'I', 42, 0, 8, 0, 0, 0}), "it is a TIFF picture" + picture},
+        {"TIFF, big-endian", Starting({'M', 'M', 0, 42, 0, 0, 0, 8}), "it is a TIFF picture" + picture},
+        {"HEIC", Starting({0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}),
+         "it is a HEIC picture" + picture},
+        {"HEIF of another brand", Starting({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1'}),
+         "it is a HEIC picture" + picture},
+        {"an MP4 video", Starting({0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'}), "the width is 0"},
+        {"8-bit gray BMP", BmpOfDepth(256, 256, 40, 8, std::vector<std::uint8_t>(1024 + 65536)),
+         "it is an 8-bit BMP, and a depth image is a 24-bit BMP (the 66560 bytes after the header are not a "
+         "whole "
+         "number of 3-byte pixels)" +
+             hint},
+        {"32-bit BMP", BmpOfDepth(2, 2, 124, 32, std::vector<std::uint8_t>(16)),
+         "it is a 32-bit BMP, and a depth image is a 24-bit BMP (the 16 bytes after the header are not a "
+         "whole "
+         "number of 3-byte pixels)" +
+             hint},
+        {"1-bit BMP with the older core header",
+         BmpOfDepth(64, 64, 12, 1, std::vector<std::uint8_t>(8 + 512)),
+         "it is a 1-bit BMP, and a depth image is a 24-bit BMP (the 520 bytes after the header are not a "
+         "whole "
+         "number of 3-byte pixels)" +
+             hint},
+        {"16-bit BMP stored top row first", BmpOfDepth(4, -4, 40, 16, std::vector<std::uint8_t>(33)),
+         "it is a 16-bit BMP, and a depth image is a 24-bit BMP (the height field is too large (high byte "
+         "255; "
+         "images stored top row first are not supported))" +
+             hint},
+        // Nothing more to say: a 24-bit BMP, a depth no BMP has, too few bytes to tell, no known kind.
+        {"24-bit BMP cut short", BmpOfDepth(2, 2, 40, 24, {1, 2, 3}),
+         "it holds 1 pixels, fewer than 2 x 2 = 4"},
+        {"a depth no BMP has", BmpOfDepth(2, 2, 40, 7, {1, 2, 3}), "it holds 1 pixels, fewer than 2 x 2 = 4"},
+        {"BM and no more",
+         {'B', 'M', 0, 0},
+         "the file is 4 bytes long, too short for the 54-byte BMP header"},
+        {"a PNG's first bytes but one", Starting({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, 7),
+         "the file is 7 bytes long, too short for the 54-byte BMP header"},
+        {"text", Starting({'h', 'e', 'l', 'l', 'o'}), "the width is 0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadDepthMapFromMemory(c.bytes, "photo");
+            ADD_FAILURE() << c.label << " loaded";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot load image photo: " + c.reason) << c.label;
+        }
+    }
+}
+
+TEST(LoadDepthMap, TakesWhatItsRulesTakeWhateverTheFirstBytesLookLike)
+{
+    // What the loader takes is decided by its rules alone: a file that passes them loads the same
+    // with a PNG's or JPEG's first bytes, or another bit depth in its header.
+    const std::vector<std::uint8_t> plain = RawBmp(3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const DepthMap expected = LoadDepthMapFromMemory(plain, "plain");
+    auto with = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
+        std::vector<std::uint8_t> changed = plain;
+        std::copy(bytes.begin(), bytes.end(), changed.begin() + long(at));
+        return changed;
+    };
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"PNG", with(0, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})},
+        {"JPEG", with(0, {0xFF, 0xD8, 0xFF, 0xE0})},
+        {"GIF", with(0, {'G', 'I', 'F', '8', '9', 'a'})},
+        {"TIFF", with(0, {'I', 'I', 42, 0})},
+        {"32-bit", with(14, {40, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0})},
+    };
+    for (const auto& [label, bytes] : cases) {
+        const DepthMap map = LoadDepthMapFromMemory(bytes, label);
+        EXPECT_EQ(map.Width, expected.Width) << label;
+        EXPECT_EQ(map.Height, expected.Height) << label;
+        EXPECT_EQ(map.Pixels, expected.Pixels) << label;
     }
 }
 

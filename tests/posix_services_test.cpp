@@ -1,18 +1,23 @@
 // The POSIX image-folder listing on a real folder: which names it keeps, their order, and which
-// of them it counts as files. Also where the user's cache is.
+// of them it counts as files; the walk over a picture folder's subfolders, against a folder of its
+// own and a real one with links. Also where the user's cache is.
 #include "TempFolder.h"
 
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/UserCache.h"
+#include "platform/walk/PictureWalk.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace sorvane {
@@ -104,6 +109,120 @@ TEST(SearchListing, WalksTheEntriesInOrderAndStopsAtTheLast)
                         {"a.bmp", true}, {"b.bmp", false}, {"c.bmp", true}}));
     EXPECT_FALSE(search->Next());
     EXPECT_EQ(search->Name(), "c.bmp");
+}
+
+// A folder tree held in memory: each folder by its relative path ("" the top one, '/' between
+// names, which stands for any separator), and every read as the walk asked for it.
+struct FakeTree {
+    std::map<std::string, FolderContent> folders;
+    std::vector<std::string> reads;
+
+    FolderReader Reader()
+    {
+        return [this](const std::string& relative) -> std::optional<FolderContent> {
+            reads.push_back(relative);
+            std::string key = relative;
+            std::replace(key.begin(), key.end(), '\\', '/');
+            const auto found = folders.find(key);
+            if (found == folders.end())
+                return std::nullopt;
+            return found->second;
+        };
+    }
+};
+
+TEST(WalkPictureFolder, GivesEachFoldersPicturesThenItsSubfoldersInByteOrderLeavingHiddenNamesOut)
+{
+    FakeTree tree;
+    tree.folders[""] = {{"b.jpg", "B.png", ".h.jpg", "a b.gif"}, {"z", "m", ".cache", "a"}, {}};
+    tree.folders["m"] = {{"x.jpg"}, {"n"}, {}};
+    tree.folders["m/n"] = {{"y.png"}, {}, {}};
+    tree.folders["z"] = {{"w.gif"}, {}, {}};
+    tree.folders["a"] = {{}, {}, {}};
+    tree.folders[".cache"] = {{"t.jpg"}, {}, {}};
+    EXPECT_EQ(WalkPictureFolder(tree.Reader(), '/'),
+              (std::vector<std::string>{"B.png", "a b.gif", "b.jpg", "m/x.jpg", "m/n/y.png", "z/w.gif"}));
+    EXPECT_EQ(std::count(tree.reads.begin(), tree.reads.end(), ".cache"), 0);
+
+    tree.reads.clear();
+    const auto backslashed = WalkPictureFolder(tree.Reader(), '\\');
+    EXPECT_EQ(backslashed,
+              (std::vector<std::string>{"B.png", "a b.gif", "b.jpg", "m\\x.jpg", "m\\n\\y.png", "z\\w.gif"}));
+    EXPECT_EQ(tree.reads, (std::vector<std::string>{"", "a", "m", "m\\n", "z"}));
+}
+
+TEST(WalkPictureFolder, GoesFourLevelsDownAndNoFurther)
+{
+    FakeTree tree;
+    std::string path;
+    for (int level = 0; level <= 6; ++level) {
+        tree.folders[path] = {{"p" + std::to_string(level) + ".jpg"}, {"d"}, {}};
+        path += (path.empty() ? "" : "/") + std::string("d");
+    }
+    EXPECT_EQ(
+        WalkPictureFolder(tree.Reader(), '/'),
+        (std::vector<std::string>{"p0.jpg", "d/p1.jpg", "d/d/p2.jpg", "d/d/d/p3.jpg", "d/d/d/d/p4.jpg"}));
+    EXPECT_EQ(tree.reads.back(), "d/d/d/d") << "a folder below the last level was read";
+}
+
+TEST(WalkPictureFolder, WalksAFolderMetTwiceOnceAndLeavesOutWhatCannotBeRead)
+{
+    FakeTree tree;
+    const FolderIdentity top{1, 10}, shared{1, 20};
+    tree.folders[""] = {{"a.jpg"}, {"back", "one", "two", "unreadable"}, top};
+    tree.folders["back"] = {{"a.jpg"}, {"back"}, top}; // a mount of the folder inside itself
+    tree.folders["one"] = {{"b.jpg"}, {}, shared};
+    tree.folders["two"] = {{"b.jpg"}, {}, shared}; // the same folder mounted again
+    EXPECT_EQ(WalkPictureFolder(tree.Reader(), '/'), (std::vector<std::string>{"a.jpg", "one/b.jpg"}));
+    EXPECT_EQ(tree.reads, (std::vector<std::string>{"", "back", "one", "two", "unreadable"}));
+
+    FakeTree missing;
+    EXPECT_EQ(WalkPictureFolder(missing.Reader(), '/'), std::nullopt);
+}
+
+TEST(ListPictureFolder, TakesSubfoldersButFollowsNoLinkToAFolderAndNothingButFiles)
+{
+    TempFolder folder("sorvane-walk"), outside("sorvane-outside");
+    const std::filesystem::path top = folder.Path();
+    for (const char* name :
+         {"a.jpg", "2023/b.png", "2023/x/c.gif", "2024/d.JPEG", "x.jpg/e.tif", ".thumbnails/f.png",
+          "2024/.g.jpg", "1/2/3/4/h.png", "1/2/3/4/5/i.png", "2023/notes.txt"}) {
+        std::filesystem::create_directories((top / name).parent_path());
+        folder.Write(name, {1});
+    }
+    outside.Write("far.jpg", {1});
+    std::filesystem::create_directory(outside.Path() / "photos");
+    outside.Write("photos/far2.jpg", {1});
+    ASSERT_EQ(::symlink("2023", (folder / "in-link").c_str()), 0);                        // inside
+    ASSERT_EQ(::symlink((outside / "photos").c_str(), (folder / "out-link").c_str()), 0); // out of it
+    ASSERT_EQ(::symlink("..", (folder / "2024/up").c_str()), 0);                          // a loop
+    ASSERT_EQ(::symlink(".", (folder / "here.jpg").c_str()), 0); // a folder link named as a picture
+    ASSERT_EQ(::symlink((outside / "far.jpg").c_str(), (folder / "2024/far-link.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.png", (folder / "2023/broken.png").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder / "2023/pipe.jpg").c_str(), 0600), 0);
+
+    EXPECT_EQ(ListPictureFolder(folder.String()),
+              (std::vector<std::string>{"a.jpg", "1/2/3/4/h.png", "2023/b.png", "2023/x/c.gif", "2024/d.JPEG",
+                                        "2024/far-link.jpg", "x.jpg/e.tif"}));
+    // The folder named is taken as it is named, through a link too.
+    ASSERT_EQ(::symlink((top / "2023").c_str(), (outside / "to-2023").c_str()), 0);
+    EXPECT_EQ(ListPictureFolder(outside / "to-2023"), (std::vector<std::string>{"b.png", "x/c.gif"}));
+    EXPECT_EQ(ListPictureFolder(folder / "missing"), std::nullopt);
+    EXPECT_EQ(ListPictureFolder(folder / "a.jpg"), std::nullopt);
+}
+
+TEST(ListPictureFolder, ListsAFolderWithoutSubfoldersInTheOrderOfItsPlainListing)
+{
+    TempFolder folder("sorvane-walk");
+    for (const char* name : {"b.PNG", "a.bmp", "Z.jpg", "c.jpeg", "\xff.gif", "d.tif", "e.Tiff", "f.txt"})
+        folder.Write(name, {1});
+    const auto entries = ListImageFolder(folder.String(), PictureKinds::AnyPicture);
+    ASSERT_TRUE(entries.has_value());
+    std::vector<std::string> plain;
+    for (const FolderEntry& entry : *entries)
+        plain.push_back(entry.name);
+    EXPECT_EQ(ListPictureFolder(folder.String()), plain);
+    EXPECT_EQ(plain.size(), 7u);
 }
 
 // Messages go to stderr always, and to the window's sink only while it is plugged in; a sink that

@@ -33,14 +33,13 @@ ClockReading ReadClock(std::string_view time_text);
 
 // The no-images message for an image folder.
 std::string NoImagesMessage(const std::string& image_folder);
+// What the output says after that message when the folder holds pictures of other kinds.
+std::string PicturesButNoBmpNote(const std::string& image_folder, int pictures);
 
-// Re-seeds the generator from the clock and returns the name (without folder) of the image for
-// this cycle among the files the kinds take. With no usable image in the folder it shows the
-// no-images message and ends the program (ProgramEnd with ExitNoImages). candidates, when given,
-// receives the names it chose from, in the folder's order.
-std::string PickImageFile(const std::string& image_folder, Services& services, Random& random,
-                          PictureKinds kinds = PictureKinds::DepthBitmaps,
-                          std::vector<std::string>* candidates = nullptr);
+// Re-seeds the generator from the clock and returns the name (without folder) of the depth image
+// for this cycle. With no BMP in the folder it shows the no-images message (and notes the pictures
+// of other kinds the folder holds) and ends the program (ProgramEnd with ExitNoImages).
+std::string PickImageFile(const std::string& image_folder, Services& services, Random& random);
 // The picker's two steps: the seed from the clock's hour times second, and the index of the
 // candidate (of count) that a second chooses.
 void ReseedFromClock(Services& services, Random& random);

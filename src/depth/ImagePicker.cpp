@@ -2,11 +2,10 @@
 #include "depth/DepthMap.h"
 
 #include "common/Ending.h"
-#include "depth/PhotoDepth.h"
+#include "depth/PicturePicker.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace sorvane {
 
@@ -35,6 +34,9 @@ bool IsCandidate(const DirectorySearch& search)
 [[noreturn]] void NoImages(const std::string& image_folder, Services& services)
 {
     services.ShowMessage(NoImagesMessage(image_folder), ProgramTitle);
+    // The design's message stays as it is; a folder of photos gets the way to show them after it.
+    if (const std::size_t pictures = ListPictures(image_folder, services).size())
+        services.Note(PicturesButNoBmpNote(image_folder, static_cast<int>(pictures)));
     throw ProgramEnd{ExitNoImages};
 }
 
@@ -54,6 +56,12 @@ std::string NoImagesMessage(const std::string& image_folder)
     return "No images found, please create folder " + image_folder +
            " and place at least one stereographic grayscale image in 24 bit color bmp format. "
            "must be square ie.. 256X256 pixels";
+}
+
+std::string PicturesButNoBmpNote(const std::string& image_folder, int pictures)
+{
+    return image_folder + " holds " + std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
+           " (in it or its subfolders) but no BMP of its own; " + PicturesModeHint;
 }
 
 void ReseedFromClock(Services& services, Random& random)
@@ -90,38 +98,26 @@ std::vector<std::string> PickableAfter(const std::vector<std::string>& candidate
     return ordered;
 }
 
-std::string PickImageFile(const std::string& image_folder, Services& services, Random& random,
-                          PictureKinds kinds, std::vector<std::string>* candidates)
+std::string PickImageFile(const std::string& image_folder, Services& services, Random& random)
 {
     ReseedFromClock(services, random);
 
-    std::vector<std::string> names;
-    if (auto search = services.SearchImages(image_folder, kinds)) {
-        do {
-            if (IsCandidate(*search))
-                names.emplace_back(search->Name());
-        } while (search->Next());
+    int count = 0;
+    if (auto search = services.SearchImages(image_folder, PictureKinds::DepthBitmaps)) {
+        do
+            count += IsCandidate(*search) ? 1 : 0;
+        while (search->Next());
     }
-    // Among pictures, cat-depth.png beside cat.jpg is the depth of cat.jpg, not a picture of its own.
-    std::set<std::string> depth_files;
-    if (kinds == PictureKinds::AnyPicture)
-        for (const std::string& name : names)
-            if (IsDepthFileOfAnother(name, names))
-                depth_files.insert(name);
-    std::erase_if(names, [&depth_files](const std::string& name) { return depth_files.count(name) > 0; });
-    const int count = static_cast<int>(names.size());
-    if (candidates)
-        *candidates = names;
     if (count == 0)
         NoImages(image_folder, services);
 
     int index = PickIndex(ReadClock(services.TimeOfDayText()).seconds, count);
 
     std::string chosen;
-    if (auto search = services.SearchImages(image_folder, kinds)) {
+    if (auto search = services.SearchImages(image_folder, PictureKinds::DepthBitmaps)) {
         int seen = 0;
         do {
-            if (!IsCandidate(*search) || depth_files.count(std::string(search->Name())))
+            if (!IsCandidate(*search))
                 continue;
             chosen = search->Name();
             if (seen++ == index)

@@ -4,12 +4,10 @@
 #include "depth/PictureCache.h"
 
 #include "common/Ending.h"
-#include "common/Utf8Path.h"
 #include "depth/PhotoDepth.h"
 #include "depth/PictureDepth.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 #include <set>
 
@@ -71,20 +69,7 @@ PictureCache::~PictureCache()
 
 std::optional<PictureCache::Stamp> PictureCache::StampOf(const std::string& path)
 {
-    std::filesystem::path file;
-    try {
-        file = PathFromUtf8(path);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return Stamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count())};
+    return StampOfFile(path);
 }
 
 std::optional<PictureCache::Stamp> PictureCache::BesideStampOf(const std::string& path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "depth/DepthMap.h"
+#include "depth/PassedOver.h"
 #include "depth/PictureDepth.h"
 
 #include <atomic>
@@ -42,16 +43,16 @@ class PictureCache {
     // start the work ahead for their own shape again.
     void PrepareAhead(const std::vector<std::string>& paths);
 
+    // The pictures of the folder that the clock's pick passes over, for every rain that shares the
+    // cache.
+    PassedOver& Passed() { return passed_; }
+
     // How many maps were made on the caller's thread and how many ahead; for tests and benchmarks.
     int MadeNow() const { return made_now_; }
     int MadeAhead() const { return made_ahead_; }
 
   private:
-    struct Stamp {
-        std::uintmax_t size = 0;
-        std::int64_t modified = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
     struct Kept {
         std::optional<Stamp> stamp;  // nullopt: the file could not be looked at
         std::optional<Stamp> beside; // the depth file beside it; nullopt: none
@@ -79,6 +80,7 @@ class PictureCache {
     std::unique_ptr<BackgroundWork> work_;
     // Batches abandoned for newer ones, kept until their work has stopped.
     std::vector<std::pair<std::shared_ptr<Batch>, std::unique_ptr<BackgroundWork>>> retired_;
+    PassedOver passed_;
     int made_now_ = 0;
     int made_ahead_ = 0;
 };

@@ -155,6 +155,14 @@ inline std::string CannotLoadImage(std::string_view path, std::string_view reaso
     return "cannot load image " + std::string(path) + ": " + std::string(reason);
 }
 
+// How a user of this platform asks for pictures of any kind, for the messages that point there.
+#ifdef _WIN32
+inline constexpr const char* PicturesModeHint =
+    "to show pictures of any kind, clear \"Use Greyscale Bitmap\" in the saver's settings";
+#else
+inline constexpr const char* PicturesModeHint = "to show pictures of any kind, run the saver with -pictures";
+#endif
+
 // The reason a decoder gives for a picture above LargestPicturePixels.
 inline std::string TooLargeReason(std::int64_t width, std::int64_t height)
 {
@@ -237,6 +245,9 @@ class Services {
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     // Tells the user why the program stops on a failure (a bad image, no font).
     virtual void ReportRunTimeError(const std::string& text) = 0;
+    // A line for whoever reads the program's output, and nowhere on screen: a picture passed over,
+    // a hint that follows a message.
+    virtual void Note(const std::string& text) = 0;
     virtual void Pause(int milliseconds) = 0;
 };
 

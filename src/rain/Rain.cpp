@@ -2,6 +2,7 @@
 #include "rain/Rain.h"
 
 #include "common/Ending.h"
+#include "depth/PicturePicker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,13 @@ std::string NameOf(const std::string& path, char separator)
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+// A picture is fitted to the screen it rains on, in logical pixels.
+PictureFit ScreenFit(const Rain& rain)
+{
+    return {static_cast<int>(rain.form->Width() / TwipsPerPixel),
+            static_cast<int>(rain.form->Height() / TwipsPerPixel)};
+}
+
 // Step 2 of an image cycle: the scales from the screen's width.
 void ScaleToScreen(Rain& rain)
 {
@@ -92,26 +100,22 @@ void ScaleToScreen(Rain& rain)
 void BeginImageCycle(Rain& rain)
 {
     const bool pictures = rain.kinds == PictureKinds::AnyPicture;
-    std::string name, path;
-    std::vector<std::string> candidates;
-    if (rain.single_picture.empty()) {
-        name = PickImageFile(rain.ImageFolder, rain.services, rain.random, rain.kinds,
-                             pictures ? &candidates : nullptr);
-        path = rain.ImageFolder + rain.services.PathSeparator() + name;
-    } else {
+    std::string name;
+    if (!rain.single_picture.empty()) {
         // The generator still takes its seed from the clock at every cycle, as the picker gives it.
+        // The one picture failing ends the program: there is no other to show.
         ReseedFromClock(rain.services, rain.random);
-        path = rain.single_picture;
-        name = NameOf(path, rain.services.PathSeparator());
-    }
-    rain.map = pictures ? rain.pictures->Load(path, {static_cast<int>(rain.form->Width() / TwipsPerPixel),
-                                                     static_cast<int>(rain.form->Height() / TwipsPerPixel)})
-                        : LoadDepthMap(path);
-    if (pictures && rain.single_picture.empty()) {
-        std::vector<std::string> ahead = PickableAfter(candidates, name);
-        for (std::string& later : ahead)
-            later = rain.ImageFolder + rain.services.PathSeparator() + later;
-        rain.pictures->PrepareAhead(ahead);
+        name = NameOf(rain.single_picture, rain.services.PathSeparator());
+        rain.map = pictures ? rain.pictures->Load(rain.single_picture, ScreenFit(rain))
+                            : LoadDepthMap(rain.single_picture);
+    } else if (pictures) {
+        PicturePick pick =
+            PickPicture(rain.ImageFolder, rain.services, rain.random, *rain.pictures, ScreenFit(rain));
+        name = std::move(pick.name);
+        rain.map = std::move(pick.map);
+    } else {
+        name = PickImageFile(rain.ImageFolder, rain.services, rain.random);
+        rain.map = LoadDepthMap(rain.ImageFolder + rain.services.PathSeparator() + name);
     }
     if (rain.observer)
         rain.observer->ImageLoaded(name, rain.map);

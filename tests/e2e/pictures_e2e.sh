@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Linux saver's picture options on a virtual 1920 x 1080 display: -image rains from that one
 # picture (told apart by where its bright characters fall), upright by its EXIF tag; -pictures
-# rains from a folder of PNG and JPEG photos that the BMP depth images alone would not take; a
-# missing folder, an undecodable picture and a 20,000 x 20,000 one end with their messages naming
-# them, and -image without a file is a usage error; the user's pictures are left as they were.
+# rains from a folder of PNG and JPEG photos that the BMP depth images alone would not take, and
+# without it the output says how to show them; a missing folder, an undecodable picture, a JPEG
+# given as a depth image and a 20,000 x 20,000 one end with their messages naming them, and -image
+# without a file is a usage error; the user's pictures are left as they were.
 # Photos that carry a depth map (GDepth, ExtendedXMP, Dynamic Depth, MPF, a -depth file beside
 # them) whose gray level is the quarter inside out rain from their depth: as the quarter.
 # Usage: pictures_e2e.sh BUILD_DIR MAKE_PICTURES_PROGRAM
@@ -102,8 +103,14 @@ ExpectMessage() {
 
 ExpectMessage "a folder of photos without -pictures" 2 \
     "No images found, please create folder $pictures/only-photos and place" -images "$pictures/only-photos"
+Check "a folder of photos without -pictures: after the message, stderr tells how to show them ($(tail -n 1 "$work/err"))" \
+    eval '[ "$(tail -n 1 "$work/err")" = "sorvane: $pictures/only-photos holds 1 picture (in it or its subfolders) but no BMP of its own; to show pictures of any kind, run the saver with -pictures" ]'
 ExpectMessage "-pictures with a missing folder" 2 \
-    "No images found, please create folder $pictures/missing and place" -pictures -images "$pictures/missing"
+    "No pictures found in the folder $pictures/missing or its subfolders: please place at least one picture there (PNG, JPEG, GIF, BMP, TIFF or HEIC)" \
+    -pictures -images "$pictures/missing"
+ExpectMessage "-image of a JPEG without -pictures" 1 \
+    "run-time error: cannot load image $pictures/turned-quarter.jpg: it is a JPEG picture, not a 24-bit BMP depth image; to show pictures of any kind, run the saver with -pictures" \
+    -image "$pictures/turned-quarter.jpg"
 ExpectMessage "-pictures -image of a file that is no picture" 1 \
     "run-time error: cannot load image $pictures/junk.png: it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture" \
     -pictures -image "$pictures/junk.png"

@@ -6,6 +6,7 @@
 #include "common/Ending.h"
 #include "depth/PhotoDepth.h"
 #include "depth/PictureCache.h"
+#include "depth/PicturePicker.h"
 #include "platform/win32/WicDecoder.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Services.h"
@@ -17,6 +18,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -347,6 +349,97 @@ void CheckDepthPhotos()
           "a HEIC that WIC cannot read is refused by name: " + error);
 }
 
+// The walk over a folder's subfolders on the wide calls: hidden folders and reparse points (the
+// folder links that pictures.sh made, which Wine shows as such) are not entered, nor the fifth level.
+void CheckSubfolders()
+{
+    sorvane::Win32Services services;
+    std::vector<std::string> listed;
+    if (auto search = services.SearchImages(PathOf("walk"), sorvane::PictureKinds::AnyPicture)) {
+        do
+            listed.emplace_back(search->Name());
+        while (search->Next());
+    }
+    const std::vector<std::string> expected = {"a.png", "1\\2\\3\\4\\e.png", "2023\\b.jpg", "2023\\x\\c.gif"};
+    std::string seen;
+    for (const std::string& name : listed)
+        seen += " " + name;
+    Check(listed == expected, "the pictures of a folder and its subfolders, no link followed:" + seen);
+    std::printf("pictures in subfolders:%s\n", seen.c_str());
+}
+
+// What the depth loader says of a picture of another kind, on this platform.
+void CheckDepthLoaderHints()
+{
+    const std::string hint =
+        "; to show pictures of any kind, clear \"Use Greyscale Bitmap\" in the saver's settings";
+    const std::pair<const char*, std::string> cases[] = {
+        {"rgb.jpg", "it is a JPEG picture, not a 24-bit BMP depth image" + hint},
+        {"rgb.png", "it is a PNG picture, not a 24-bit BMP depth image" + hint},
+        {"bmp8.bmp", "-bit BMP, and a depth image is a 24-bit BMP ("},
+    };
+    for (const auto& [name, reason] : cases) {
+        std::string error;
+        try {
+            sorvane::LoadDepthMap(PathOf(name));
+        } catch (const sorvane::RunTimeError& refusal) {
+            error = refusal.what();
+        }
+        Check(error.find(reason) != std::string::npos && error.ends_with(hint),
+              std::string(name) + " as a depth image: " + error);
+    }
+}
+
+// The saver's own pick over a folder of photos with bad ones among them, through WIC: at every
+// second of a minute a good one comes up, and each bad one is named once.
+class StillClock : public sorvane::Win32Services {
+  public:
+    std::string time = "10:00:00";
+    std::vector<std::string> notes;
+    std::string TimeOfDayText() override { return time; }
+    void Note(const std::string& text) override { notes.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&) override
+    {
+        notes.push_back("message: " + text);
+    }
+};
+
+void CheckPassOver()
+{
+    StillClock services;
+    sorvane::Random random;
+    sorvane::PictureCache cache(services);
+    std::string picked;
+    bool only_good = true;
+    for (int second = 0; second < 60; ++second) {
+        services.time = "10:00:" + std::to_string(100 + second).substr(1);
+        try {
+            const std::string name = sorvane::PickPicture(PathOf("passover"), services, random, cache).name;
+            only_good = only_good && name.find("good") != std::string::npos;
+            if (picked.find(name) == std::string::npos)
+                picked += " " + name;
+        } catch (const std::exception& error) {
+            Check(false, "a pick at second " + std::to_string(second) + ": " + error.what());
+        } catch (const sorvane::ProgramEnd& end) {
+            Check(false, "a pick at second " + std::to_string(second) + " ended with " +
+                             std::to_string(end.exit_code));
+        }
+    }
+    Check(only_good, "only good photos picked:" + picked);
+    std::string named;
+    for (const std::string& note : services.notes)
+        named += "\n  " + note;
+    bool once = services.notes.size() == 4;
+    for (const char* bad : {"broken.jpg", "truncated.png", "2024\\empty.gif", "2024\\huge.bmp"})
+        once =
+            once && std::count_if(services.notes.begin(), services.notes.end(), [&](const std::string& note) {
+                        return note.starts_with("passed over until the file changes: cannot load image " +
+                                                PathOf("passover\\") + bad + ": ");
+                    }) == 1;
+    Check(once, "each of the 4 bad photos named once:" + named);
+    std::printf("photos picked past the bad ones:%s\n", picked.c_str());
+}
+
 } // namespace
 
 void RunPictureChecks(const std::string& pictures)
@@ -359,6 +452,9 @@ void RunPictureChecks(const std::string& pictures)
     CheckNonAsciiName();
     CheckInTheSaver();
     CheckDepthPhotos();
+    CheckSubfolders();
+    CheckDepthLoaderHints();
+    CheckPassOver();
 }
 
 } // namespace checks

@@ -1,4 +1,5 @@
-# MakePictures DIR: the pictures the Wine checks decode, made with ImageMagick (sourced by
+# MakePictures DIR: the pictures the Wine checks decode, made with ImageMagick, and
+# RunPassOverScenarios, bad photos passed over by the tool and the saver (sourced by
 # run_wine_tests.sh).
 # - upright.png, and o2.tif to o8.tif: the same picture stored turned or mirrored, tagged with the
 #   orientation (2 to 8) that shows it upright again;
@@ -11,7 +12,11 @@
 #   maps as photos carry them: depth-range.png (a stored 0 near) and depth-disparity.jpg (near
 #   bright), half its size;
 # - whole30000.png: a whole, valid PNG of 30,000 x 30,000, one colour (written with Python's zlib,
-#   as ImageMagick would set aside gigabytes to make it).
+#   as ImageMagick would set aside gigabytes to make it);
+# - walk/: pictures in subfolders, one too deep, one in a hidden folder, and links to folders (one
+#   back up, one out to the pictures above);
+# - passover/: good photos (their names hold "good") among bad ones: text, a PNG cut short, an
+#   empty GIF and a BMP whose header claims 20000 x 20000.
 MakePictures() {
     local dir=$1 halves='-size 32x32 xc:rgb(200,40,40) -size 32x32 xc:rgb(30,90,220) +append'
     mkdir -p "$dir"
@@ -65,6 +70,83 @@ with open(sys.argv[1], "wb") as out:
     out.write(chunk(b"IDAT", data) + chunk(b"IEND", b""))
 PYTHON
     head -c 120 "$dir/rgb.png" >"$dir/truncated.png"
+    mkdir -p "$dir/walk/2023/x" "$dir/walk/.hidden" "$dir/walk/1/2/3/4/5"
+    cp "$dir/rgb.png" "$dir/walk/a.png"
+    cp "$dir/rgb.jpg" "$dir/walk/2023/b.jpg"
+    cp "$dir/two.gif" "$dir/walk/2023/x/c.gif"
+    cp "$dir/rgb.png" "$dir/walk/.hidden/d.png"
+    cp "$dir/rgb.png" "$dir/walk/1/2/3/4/e.png"
+    cp "$dir/rgb.png" "$dir/walk/1/2/3/4/5/f.png"
+    echo "notes" >"$dir/walk/notes.txt"
+    ln -s .. "$dir/walk/2023/up"
+    ln -s "$dir" "$dir/walk/out"
+    mkdir -p "$dir/passover/2023" "$dir/passover/2024"
+    cp "$dir/rgb.png" "$dir/passover/a-good.png"
+    cp "$dir/rgb.jpg" "$dir/passover/2023/b-good.jpg"
+    cp "$dir/lzw.tif" "$dir/passover/2024/c-good.tif"
+    echo "not a picture" >"$dir/passover/broken.jpg"
+    cp "$dir/truncated.png" "$dir/passover/"
+    : >"$dir/passover/2024/empty.gif"
+    cp "$dir/bmp32.bmp" "$dir/passover/2024/huge.bmp"
+    printf '\x20\x4e\x00\x00\x20\x4e\x00\x00' | dd of="$dir/passover/2024/huge.bmp" bs=1 seek=18 conv=notrunc 2>/dev/null
+}
+
+# RunPassOverScenarios: the tool and the saver on passover/ (sourced by run_wine_tests.sh, which
+# gives work, tool, saver and the tally). The headless render goes on past the bad photos for 40
+# minutes of a faked clock and names each once; the saver, full screen, rains from the good ones
+# for half a minute, names none more than once, and a click ends it.
+RunPassOverScenarios() {
+    local dir=$work/pictures/passover log=$work/passover.log bad count problems="" code
+    local windows_dir
+    windows_dir=$(WindowsPath "$dir")
+    # PassedOverProblems LOG ALL: "" when each bad photo is named once at most (with ALL: exactly
+    # once) and no line is a run-time error.
+    PassedOverProblems() {
+        local found=""
+        for bad in 'broken.jpg' 'truncated.png' '2024\empty.gif' '2024\huge.bmp'; do
+            count=$(tr -d '\r' <"$1" | grep -cF "passed over until the file changes: cannot load image $windows_dir\\$bad: ")
+            { ((count > 1)) || [[ -n ${2:-} && $count != 1 ]]; } && found+=" $bad named $count times;"
+        done
+        grep -q "run-time error" "$1" && found+=" $(grep "run-time error" "$1" | tr -d '\r' | head -c 300)"
+        echo "$found"
+    }
+
+    timeout 180 wine "$tool" render --pictures --images "$windows_dir" --size 320x200 --frames 120000 \
+        --clock 10:00:00 --out "$(WindowsPath "$work/passover.png")" >"$log" 2>&1
+    code=$?
+    problems=$(PassedOverProblems "$log" all)
+    if [[ $code == 0 && -z $problems ]]; then
+        Pass "pass-over: the render goes on past the bad photos for 120,000 frames, each named once"
+    else
+        Fail "pass-over: the render: exit code $code;$problems $(tr -d '\r' <"$log" | head -c 400)"
+    fi
+
+    StartInBackground "$log" wine "$saver" /s /pictures /images "$windows_dir"
+    local pid=$PID green=0 started=$SECONDS
+    for _ in $(seq 60); do
+        Screenshot "$work/passover.png"
+        green=$(WineGreen "$work/passover.png")
+        ((green > 5000)) && break
+        sleep 0.5
+    done
+    while ((SECONDS - started < 30)) && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+    local later=0
+    for _ in $(seq 20); do
+        Screenshot "$work/passover.png"
+        later=$(WineGreen "$work/passover.png")
+        ((later > 1000)) && break
+        sleep 0.5
+    done
+    xdotool mousemove 512 384 click 1
+    WaitExit "$pid" 5
+    problems=$(PassedOverProblems "$log")
+    local named
+    named=$(grep -c "passed over" "$log")
+    if ((green > 5000 && later > 1000)) && [[ $CODE == 0 && -z $problems ]]; then
+        Pass "pass-over: the saver rains past the bad photos for half a minute ($green, then $later green pixels; $named named), a click ends it"
+    else
+        Fail "pass-over: the saver: $green then $later green pixels, exit code $CODE;$problems"
+    fi
 }
 
 # ShowDepthPhotos: the saver full screen on a folder of photos that carry their depth map (the

@@ -134,6 +134,7 @@ MakePictures "$work/pictures"
 RunChecks 96 --pictures "$(WindowsPath "$work/pictures")"
 RunToolScenarios
 ShowDepthPhotos
+RunPassOverScenarios
 
 # Full screen: rain appears (over 5000 clearly green pixels: a few hundred characters), a click
 # ends it.

@@ -2,6 +2,7 @@
 
 #include "common/ClockText.h"
 #include "platform/pixbuf/PixbufDecoder.h"
+#include "platform/walk/PictureWalk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
 #include <limits.h>
 #include <stdlib.h>
@@ -67,6 +69,62 @@ std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folde
     return entries;
 }
 
+namespace {
+
+// One folder of a picture walk. The top folder is opened as named, links and all; the folders below
+// it only as themselves (O_NOFOLLOW), so that no link to a folder is ever followed.
+std::optional<FolderContent> ReadPictureFolder(const std::string& folder, const std::string& relative)
+{
+    const int fd = relative.empty() ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                    : open((folder + '/' + relative).c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::nullopt;
+    }
+    FolderContent content;
+    struct stat self {};
+    if (fstat(fd, &self) == 0)
+        content.identity =
+            FolderIdentity{static_cast<std::uint64_t>(self.st_dev), static_cast<std::uint64_t>(self.st_ino)};
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue; // hidden, and "." and ".."
+        // As in ListImageFolder, the type from the listing itself wherever the file system gives it.
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        if (type == DT_UNKNOWN) {
+            if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(info.st_mode)   ? DT_DIR
+                   : S_ISREG(info.st_mode) ? DT_REG
+                   : S_ISLNK(info.st_mode) ? DT_LNK
+                                           : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            content.folders.emplace_back(name);
+        else if (!IsImageName(name, PictureKinds::AnyPicture))
+            continue;
+        else if (type == DT_REG ||
+                 (type == DT_LNK && fstatat(fd, name, &info, 0) == 0 && S_ISREG(info.st_mode)))
+            content.pictures.emplace_back(name);
+    }
+    closedir(dir);
+    return content;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> ListPictureFolder(const std::string& folder)
+{
+    return WalkPictureFolder(
+        [&folder](const std::string& relative) { return ReadPictureFolder(folder, relative); }, '/');
+}
+
 std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries)
 {
     if (entries.empty())
@@ -94,6 +152,16 @@ std::string PosixServices::ExecutableFolder()
 
 std::unique_ptr<DirectorySearch> PosixServices::SearchImages(const std::string& folder, PictureKinds kinds)
 {
+    if (kinds == PictureKinds::AnyPicture) {
+        std::optional<std::vector<std::string>> pictures = ListPictureFolder(folder);
+        if (!pictures)
+            return nullptr;
+        std::vector<FolderEntry> entries;
+        entries.reserve(pictures->size());
+        for (std::string& name : *pictures)
+            entries.push_back({std::move(name), true});
+        return SearchListing(std::move(entries));
+    }
     auto entries = ListImageFolder(folder, kinds);
     return entries ? SearchListing(std::move(*entries)) : nullptr;
 }
@@ -141,6 +209,8 @@ void PosixServices::ReportRunTimeError(const std::string& text)
     std::cerr << "sorvane: run-time error: " << text << "\n";
     ShowOnScreen("Run-time error: " + text, ProgramTitle);
 }
+
+void PosixServices::Note(const std::string& text) { std::cerr << "sorvane: " << text << "\n"; }
 
 void PosixServices::ShowOnScreen(const std::string& text, const std::string& caption)
 {

@@ -1,8 +1,8 @@
-// POSIX services: the image-folder listing, the local time of day, the executable's folder, a
-// real pause, pictures decoded by gdk-pixbuf, work on a thread beside the rain, and messages on
-// stderr and on the screen of whichever window plugs itself in. Stands in for the kernel's
-// directory search, Sleep, WIC and the message box where there is no Windows.
-// Dependencies: POSIX, Linux's /proc/self/exe, the pixbuf back end.
+// POSIX services: the image-folder listing (the folder's subfolders too, for pictures of any kind), the local
+// time of day, the executable's folder, a real pause, pictures decoded by gdk-pixbuf, work on a thread beside
+// the rain, and messages on stderr and on the screen of whichever window plugs itself in. Stands in for the
+// kernel's directory search, Sleep, WIC and the message box where there is no Windows. Dependencies: POSIX,
+// Linux's /proc/self/exe, the pixbuf back end.
 #pragma once
 
 #include "platform/platform.h"
@@ -25,6 +25,11 @@ struct FolderEntry {
 // pipes and broken links are not.
 std::optional<std::vector<FolderEntry>> ListImageFolder(const std::string& folder,
                                                         PictureKinds kinds = PictureKinds::DepthBitmaps);
+
+// The pictures of folder and of its subfolders (WalkPictureFolder: PictureFolderDepth levels below
+// it, hidden names left out), named relative to folder with '/' between names; nullopt when folder
+// cannot be read. Links to pictures are followed wherever they lead; links to folders never are.
+std::optional<std::vector<std::string>> ListPictureFolder(const std::string& folder);
 
 // A DirectorySearch over a listing made once at its start.
 std::unique_ptr<DirectorySearch> SearchListing(std::vector<FolderEntry> entries);
@@ -51,6 +56,8 @@ class PosixServices : public Services {
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;
+    // On stderr alone.
+    void Note(const std::string& text) override;
     void Pause(int milliseconds) override;
 
   private:

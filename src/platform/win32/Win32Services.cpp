@@ -3,6 +3,7 @@
 
 #include "common/ClockText.h"
 #include "common/Ending.h"
+#include "platform/walk/PictureWalk.h"
 #include "platform/win32/WicDecoder.h"
 #include "platform/win32/WideText.h"
 
@@ -13,17 +14,19 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
 
 namespace {
 
-// The wide calls, so that names outside the system's code page come through; names are UTF-8.
+// The design's search for "*.bmp", on the wide calls, so that names outside the system's code page
+// come through; names are UTF-8.
 class FindFileSearch : public DirectorySearch {
   public:
-    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first, PictureKinds kinds)
-        : handle_(handle), kinds_(kinds), name_(Narrow(first.cFileName)), attributes_(first.dwFileAttributes)
+    FindFileSearch(HANDLE handle, const WIN32_FIND_DATAW& first)
+        : handle_(handle), name_(Narrow(first.cFileName)), attributes_(first.dwFileAttributes)
     {
     }
     ~FindFileSearch() override { FindClose(handle_); }
@@ -36,28 +39,64 @@ class FindFileSearch : public DirectorySearch {
     {
         // The search stays on its entry when there is no next one.
         WIN32_FIND_DATAW next;
-        std::string name;
-        do {
-            if (!FindNextFileW(handle_, &next))
-                return false;
-            name = Narrow(next.cFileName);
-        } while (!Takes(name));
-        name_ = std::move(name);
+        if (!FindNextFileW(handle_, &next))
+            return false;
+        name_ = Narrow(next.cFileName);
         attributes_ = next.dwFileAttributes;
         return true;
-    }
-    // Pictures of any kind are searched as "*", and their names told apart here.
-    bool Takes(std::string_view name) const
-    {
-        return kinds_ == PictureKinds::DepthBitmaps || IsImageName(name, kinds_);
     }
 
   private:
     HANDLE handle_;
-    PictureKinds kinds_;
     std::string name_;
     DWORD attributes_ = 0;
 };
+
+// A search over the pictures of a folder and its subfolders, listed once at its start.
+class ListedSearch : public DirectorySearch {
+  public:
+    explicit ListedSearch(std::vector<std::string> names) : names_(std::move(names)) {}
+
+    std::string_view Name() const override { return names_[index_]; }
+    bool IsFile() const override { return true; }
+    bool Next() override
+    {
+        if (index_ + 1 >= names_.size())
+            return false;
+        ++index_;
+        return true;
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::size_t index_ = 0;
+};
+
+// One folder of a picture walk. Junctions, folder links and mount points are reparse points, and
+// are never followed below the folder the settings name.
+std::optional<FolderContent> ReadPictureFolder(const std::string& folder, const std::string& relative)
+{
+    const std::wstring pattern = Widen((relative.empty() ? folder : folder + "\\" + relative) + "\\*");
+    WIN32_FIND_DATAW entry;
+    HANDLE handle = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FolderContent content;
+    do {
+        if (entry.cFileName[0] == L'.')
+            continue; // hidden, and "." and ".."
+        const std::string name = Narrow(entry.cFileName);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                content.folders.push_back(name);
+        } else if (IsImageName(name, PictureKinds::AnyPicture)) {
+            content.pictures.push_back(name);
+        }
+    } while (FindNextFileW(handle, &entry));
+    FindClose(handle);
+    return content;
+}
 
 // Work on a thread of the system's own: this tool chain's std::thread has no Windows threads.
 class ThreadWork : public BackgroundWork {
@@ -134,15 +173,18 @@ std::string Win32Services::ExecutableFolder()
 
 std::unique_ptr<DirectorySearch> Win32Services::SearchImages(const std::string& folder, PictureKinds kinds)
 {
-    const std::wstring pattern = Widen(folder + (kinds == PictureKinds::DepthBitmaps ? "\\*.bmp" : "\\*"));
+    if (kinds == PictureKinds::AnyPicture) {
+        std::optional<std::vector<std::string>> pictures = WalkPictureFolder(
+            [&folder](const std::string& relative) { return ReadPictureFolder(folder, relative); }, '\\');
+        if (!pictures || pictures->empty())
+            return nullptr;
+        return std::make_unique<ListedSearch>(std::move(*pictures));
+    }
     WIN32_FIND_DATAW first;
-    HANDLE handle = FindFirstFileW(pattern.c_str(), &first);
+    HANDLE handle = FindFirstFileW(Widen(folder + "\\*.bmp").c_str(), &first);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    auto search = std::make_unique<FindFileSearch>(handle, first, kinds);
-    if (!search->Takes(search->Name()) && !search->Next())
-        return nullptr;
-    return search;
+    return std::make_unique<FindFileSearch>(handle, first);
 }
 
 RgbaPicture Win32Services::DecodePicture(const PictureRequest& request) { return DecodePictureFile(request); }
@@ -192,6 +234,13 @@ void Win32Services::ReportRunTimeError(const std::string& text)
     }
     MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(ProgramTitle).c_str(),
                 MB_OK | MB_ICONERROR);
+}
+
+void Win32Services::Note(const std::string& text)
+{
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    std::fflush(stderr);
+    OutputDebugStringW(Widen("sorvane: " + text + "\n").c_str());
 }
 
 void Win32Services::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

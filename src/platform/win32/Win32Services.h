@@ -41,6 +41,9 @@ class Win32Services : public Services {
     std::string TimeOfDayText() override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void ReportRunTimeError(const std::string& text) override;
+    // A saver has no console: on the error output, where a log or Wine's console catches it, and
+    // on the debugger's output (DebugView), never on screen.
+    void Note(const std::string& text) override;
     void Pause(int milliseconds) override;
 
   private:
