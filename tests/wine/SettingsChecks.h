@@ -6,7 +6,10 @@
 namespace checks {
 
 void RunSettingsChecks(double desktop_dpi);
-// Form2's checks alone.
-void RunDialogChecks(double desktop_dpi);
+
+// Form2's checks (dialog_checks.cpp): its texts whole at the dpi, its Alt keys, what OK refuses,
+// where its pickers open and lie, Set To Default; All adds a dialog that cannot be made.
+enum class DialogChecks { Shown, All };
+void RunDialogChecks(double desktop_dpi, DialogChecks which);
 
 } // namespace checks

@@ -125,18 +125,23 @@ WaitHidden() {
     return 1
 }
 
-# Pick TITLE LEFT TOP PATH: clicks the Browse... button placed there (dialog units), waits for the
-# picker of that title, types the path into it and presses Return; waits until the picker has gone
-# and gives the dialog the keyboard again.
-Pick() {
-    ClickAt "$2" "$3" 50 14
+# Choose TITLE PATH: waits for the picker of that title, types the path into it and presses
+# Return; waits until the picker has gone and gives the dialog the keyboard again.
+Choose() {
     local picker
     picker=$(WaitWindow "$1" 20) || return 1
     xdotool windowfocus --sync "${picker%% *}" 2>/dev/null
-    TypeText "$4"
+    TypeText "$2"
     Keys Return
     WaitHidden "$1" 10
     xdotool windowfocus --sync "${DIALOG%% *}" 2>/dev/null
+}
+
+# Pick TITLE LEFT TOP PATH: clicks the Browse... button placed there (dialog units) and chooses the
+# path in the picker of that title.
+Pick() {
+    ClickAt "$2" "$3" 58 14
+    Choose "$1" "$4"
 }
 
 # SettingsEnd NAME: the dialog's process must end with exit code 0; false after a FAIL, with the
@@ -258,12 +263,41 @@ NothingChanges() {
     OpenSettings || { Fail "$name: no window \"Settings...\" after /c"; return; }
     TypeText 'Z:\elsewhere'
     Keys Tab Tab space Tab space
-    if [[ $1 == cancel ]]; then ClickAt 219 99 50 14; else Keys "$@"; fi
+    if [[ $1 == cancel ]]; then ClickAt 215 99 54 14; else Keys "$@"; fi
     SettingsEnd "$name" || return
     if [[ $(Saved) == "$before" ]]; then
         Pass "$name: every setting changed, then $* : the registry is as before"
     else
         Fail "$name: the registry changed to [$(Saved | tr '\n' ' ')] from [$(tr '\n' ' ' <<<"$before")]"
+    fi
+}
+
+# RefusedOnOk WHAT SAID STEP...: opens Form2 over the saved settings, takes the steps (keys, or
+# text:TEXT typed), presses Return: a box named Sorvane must come, saying SAID (the dialog's output
+# carries its text), and once it is dismissed the dialog must still be there; Escape then ends it
+# with the registry as before.
+RefusedOnOk() {
+    local what=$1 said=$2 before step box dialog_left=no
+    shift 2
+    before=$(Saved)
+    OpenSettings || { Fail "settings: $what: no window \"Settings...\" after /c"; return; }
+    for step in "$@"; do
+        if [[ $step == text:* ]]; then TypeText "${step#text:}"; else Keys "$step"; fi
+    done
+    Keys Return
+    if box=$(WaitWindow Sorvane 10); then
+        PressReturn "${box%% *}"
+        WaitHidden Sorvane 5 && WaitWindow "Settings..." 1 >/dev/null && dialog_left=yes
+        xdotool windowfocus --sync "${DIALOG%% *}" 2>/dev/null
+        Keys Escape
+    fi
+    SettingsEnd "settings: $what" || return
+    local output
+    output=$(tr -d '\r' <"$work/settings.log")
+    if [[ -n $box && $dialog_left == yes && $(Saved) == "$before" && $output == *"$said"* ]]; then
+        Pass "settings: $what is refused in a box (\"$said\"); the dialog stayed, nothing saved"
+    else
+        Fail "settings: $what: box [${box:-none}], dialog after it: $dialog_left, registry [$(Saved | tr '\n' ' ')], said [$(head -c 300 <<<"$output")], not [$said]"
     fi
 }
 
@@ -291,25 +325,25 @@ RunSettingsScenarios() {
     NothingChanges "settings: Cancel" cancel
     NothingChanges "settings: the close box" alt+F4
 
-    # Single Bitmap: checked with the keyboard, its picture chosen with its Browse... in the
-    # system's file picker, then Return.
+    # Single Bitmap: checked with its Alt key, its picture chosen in the system's file picker that
+    # Browse... opens (Alt+R), then OK (Alt+O).
     OpenSettings && {
-        Keys Tab Tab Tab space
-        Pick "Choose the picture for Single Bitmap" 219 68 "$SINGLE_PICTURE"
-        Keys Return
+        Keys alt+i alt+r
+        Choose "Choose the picture for Single Bitmap" "$SINGLE_PICTURE"
+        Keys alt+o
         SettingsEnd "settings: Single Bitmap" &&
             if [[ $(Saved) == "$(SavedAs 1 1 "$DEPTH_DIR" "$SINGLE_PICTURE")" ]]; then
-                Pass "settings: Single Bitmap checked, its picture chosen in the file picker: saved"
+                Pass "settings: Single Bitmap checked (Alt+I), its picture chosen in the file picker (Alt+R), OK (Alt+O): saved"
                 ShowRainsOn "settings: Single Bitmap" left
             else
-                Fail "settings: Single Bitmap: the registry holds [$(Saved | tr '\n' ' ')]"
+                Fail "settings: Single Bitmap (Alt+I, Alt+R, Alt+O): the registry holds [$(Saved | tr '\n' ' ')]"
             fi
     }
 
     # Pictures of any kind: a folder of photos chosen with Browse... in the system's folder picker,
     # Use Greyscale Bitmap and Single Bitmap cleared.
     OpenSettings && {
-        Pick "Choose the stereo path" 219 17 "$PHOTOS_DIR"
+        Pick "Choose the stereo path" 211 17 "$PHOTOS_DIR"
         Keys Tab Tab space Tab space Return
         SettingsEnd "settings: pictures" &&
             if [[ $(Saved) == "$(SavedAs 0 0 "$PHOTOS_DIR" "$SINGLE_PICTURE")" ]]; then
@@ -320,32 +354,21 @@ RunSettingsScenarios() {
             fi
     }
 
-    # An empty stereo path: OK says why in a box and the dialog stays.
-    local before
-    before=$(Saved)
-    OpenSettings && {
-        Keys BackSpace Return
-        local box dialog_left=no
-        if box=$(WaitWindow Sorvane 10); then
-            PressReturn "${box%% *}"
-            WaitHidden Sorvane 5 && WaitWindow "Settings..." 1 >/dev/null && dialog_left=yes
-            xdotool windowfocus --sync "${DIALOG%% *}" 2>/dev/null
-            Keys Escape
-        fi
-        SettingsEnd "settings: empty path" &&
-            if [[ -n $box && $dialog_left == yes && $(Saved) == "$before" ]]; then
-                Pass "settings: an empty stereo path is refused in a box; the dialog stayed, nothing saved"
-            else
-                Fail "settings: empty path: box [${box:-none}], dialog after it: $dialog_left, registry [$(Saved | tr '\n' ' ')]"
-            fi
-    }
+    # What OK refuses: an empty stereo path, a folder that does not exist, a JPEG as the depth image
+    # while Use Greyscale Bitmap is checked. Each is said in a box; the dialog stays, nothing is saved.
+    SaveByHand 0 0 "$PHOTOS_DIR" ""
+    RefusedOnOk "an empty stereo path" "The stereo path is empty." BackSpace
+    RefusedOnOk "a folder that does not exist" "The stereo path names no folder: $MISSING_DIR." \
+        BackSpace "text:$MISSING_DIR"
+    RefusedOnOk "a JPEG as Single Bitmap's depth image" "and $PHOTOS_DIR\\photo.jpg is not a BMP." \
+        alt+g alt+i alt+p "text:$PHOTOS_DIR\\photo.jpg"
 
     # Set To Default, clicked, then OK, from settings none of which is the default: the defaults
     # saved; the samples rain beside the saver, whose folder is named outside the code page.
     SaveByHand 0 1 "$PHOTOS_DIR" "$SINGLE_PICTURE"
     OpenSettings && {
         ClickAt 7 99 70 14
-        ClickAt 165 99 50 14
+        ClickAt 157 99 54 14
         SettingsEnd "settings: Set To Default" &&
             if [[ $(Saved) == "$(SavedAs 1 0 '%Default%' "")" ]]; then
                 Pass "settings: Set To Default, then OK, saved the defaults"

@@ -439,7 +439,7 @@ int main(int argc, char** argv)
         }
     }
     if (dialog_only) {
-        checks::RunDialogChecks(desktop_scale * 96.0);
+        checks::RunDialogChecks(desktop_scale * 96.0, checks::DialogChecks::Shown);
         return checks::failures == 0 ? 0 : 1;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -1,6 +1,7 @@
 // The folder and file pickers.
 #include "platform/win32/Pickers.h"
 
+#include "platform/win32/Placement.h"
 #include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,6 +14,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <set>
 #include <vector>
 
 namespace sorvane {
@@ -29,10 +31,73 @@ bool IsFolder(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring FolderOf(const std::wstring& path)
+Rect RectOf(const RECT& rect)
 {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    return Rect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Keeps a picker on its owner's monitor while it is up. The system's pickers open where they
+// please (Wine's at the owner's top-left corner, running off the bottom of the screen at 144 dpi),
+// so every window that this thread activates while the picker is up, and that the owner owns, is
+// put once over the owner's middle and inside the work area of the owner's monitor (made smaller
+// where it is larger and has a sizing border).
+class PickerPlacement {
+  public:
+    explicit PickerPlacement(HWND owner)
+        : owner_(owner), previous_(current),
+          hook_(owner ? SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()) : nullptr)
+    {
+        current = this;
+    }
+    ~PickerPlacement()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+        current = previous_;
+    }
+    PickerPlacement(const PickerPlacement&) = delete;
+    PickerPlacement& operator=(const PickerPlacement&) = delete;
+
+  private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam)
+    {
+        if (code == HCBT_ACTIVATE && current)
+            current->Place(reinterpret_cast<HWND>(wparam));
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    void Place(HWND window)
+    {
+        if (window == owner_ || GetWindow(window, GW_OWNER) != owner_ || !placed_.insert(window).second)
+            return;
+        RECT window_rect{}, owner_rect{};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetWindowRect(window, &window_rect) || !GetWindowRect(owner_, &owner_rect) ||
+            !GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor))
+            return;
+        const Sizing sizing =
+            (GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) ? Sizing::ShrinkToFit : Sizing::Keep;
+        const Rect place = PlaceOver(RectOf(window_rect), RectOf(owner_rect), RectOf(monitor.rcWork), sizing);
+        SetWindowPos(window, nullptr, place.x, place.y, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    static PickerPlacement* current; // the pickers run on the dialog's one thread
+    HWND owner_;
+    PickerPlacement* previous_;
+    HHOOK hook_;
+    std::set<HWND> placed_;
+};
+
+PickerPlacement* PickerPlacement::current = nullptr;
+
+// The older folder browser opens on the Desktop unless told where to start once it is up.
+int CALLBACK StartBrowsingIn(HWND browser, UINT message, LPARAM, LPARAM start)
+{
+    if (message == BFFM_INITIALIZED && start)
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
 }
 
 // What came of showing the modern picker: a path, a cancel, or a failure that calls for the old one.
@@ -58,6 +123,7 @@ Picked ShowOpenDialog(HWND owner, FILEOPENDIALOGOPTIONS options, const wchar_t* 
     if (IsFolder(start) &&
         SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder))))
         picker->SetFolder(folder.Get());
+    PickerPlacement placement(owner);
     const HRESULT shown = picker->Show(owner);
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return {true, std::nullopt};
@@ -84,6 +150,11 @@ std::optional<std::string> PickFolder(std::uintptr_t owner, const std::string& s
     browse.hwndOwner = Owner(owner);
     browse.lpszTitle = L"Choose the stereo path";
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    if (IsFolder(wide_start)) {
+        browse.lpfn = StartBrowsingIn;
+        browse.lParam = reinterpret_cast<LPARAM>(wide_start.c_str());
+    }
+    PickerPlacement placement(Owner(owner));
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
     if (!chosen)
         return std::nullopt;
@@ -98,7 +169,7 @@ std::optional<std::string> PickFolder(std::uintptr_t owner, const std::string& s
 
 std::optional<std::string> PickPicture(std::uintptr_t owner, const std::string& start, PictureKinds kinds)
 {
-    const std::wstring folder = FolderOf(Widen(start));
+    const std::wstring folder = IsFolder(Widen(start)) ? Widen(start) : std::wstring();
     const wchar_t* pictures = L"*.bmp;*.png;*.jpg;*.jpeg;*.jpe;*.gif;*.tif;*.tiff";
     std::vector<COMDLG_FILTERSPEC> types;
     if (kinds == PictureKinds::DepthBitmaps)
@@ -124,6 +195,7 @@ std::optional<std::string> PickPicture(std::uintptr_t owner, const std::string& 
     open.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     open.lpstrTitle = L"Choose the picture for Single Bitmap";
     open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    PickerPlacement placement(Owner(owner));
     if (!GetOpenFileNameW(&open))
         return std::nullopt;
     return Narrow(path.data());

@@ -6,6 +6,7 @@
 #include "app/Options.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,43 @@ PictureSettings ChoosePictures(const SaverSettings& saved, const PictureOptions&
 
 // The text without blanks (spaces, tabs, line ends) at either end.
 std::string_view TrimBlanks(std::string_view text);
+
+// What OK refuses, each said in a box while the dialog stays open.
+inline constexpr const char* EmptyStereoPathMessage =
+    "The stereo path is empty. Type a folder, or %Default% for the SorvaneBMP folder beside the saver.";
+inline constexpr const char* NoSinglePictureMessage =
+    "Single Bitmap needs a picture. Choose one with Browse..., or clear Single Bitmap.";
+std::string MissingFolderMessage(const std::string& folder);
+std::string MissingPictureMessage(const std::string& picture);
+std::string NotBitmapMessage(const std::string& picture);
+
+// What the file system says of a path, asked by the rules below so that they need no system.
+struct PathFacts {
+    std::function<bool(const std::string&)> is_folder;
+    std::function<bool(const std::string&)> is_file;
+    // The file begins as every BMP does ("BM"); false when it cannot be read.
+    std::function<bool(const std::string&)> is_bitmap;
+};
+
+enum class SettingsField { StereoPath, SinglePicture };
+
+struct SettingsRefusal {
+    SettingsField field; // the box the user is sent back to
+    std::string message;
+    bool operator==(const SettingsRefusal&) const = default;
+};
+
+// Why the settings the dialog holds cannot be saved, or nothing: an empty stereo path, one that
+// names no folder (DefaultStereoPath is always taken: the saver says so itself when its folder is
+// missing), and, with Single Bitmap checked, no picture, a picture that does not exist, or one
+// that is not a BMP while Use Greyscale Bitmap is checked (the depth loader reads BMPs only).
+// Paths are looked at as the saver will read them: through resolve.
+std::optional<SettingsRefusal> RefusalOf(const SaverSettings& chosen, const std::string& default_folder,
+                                         const PathResolver& resolve, const PathFacts& facts);
+
+// Where the picture's picker opens: the folder of the picture set, when there is one, else the
+// stereo path's folder.
+std::string PictureBrowseFolder(const std::string& single_picture, const std::string& stereo_folder,
+                                const PathResolver& resolve, const PathFacts& facts);
 
 } // namespace sorvane

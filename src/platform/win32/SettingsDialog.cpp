@@ -14,6 +14,7 @@
 // After windows.h, which it needs.
 #include <objbase.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace sorvane {
@@ -77,20 +78,50 @@ void FocusWithTextSelected(HWND dialog, int control)
 
 void Say(HWND dialog, const std::string& text)
 {
+    // Also for whoever reads the output, as the saver's other messages are: the box's text cannot be
+    // read back from it.
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    std::fflush(stderr);
     MessageBoxW(dialog, Widen(text).c_str(), Widen(ProgramTitle).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsFolderPath(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFilePath(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool BeginsAsBitmap(const std::string& path)
+{
+    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char signature[2] = {};
+    DWORD read = 0;
+    const bool ok = ReadFile(file, signature, sizeof signature, &read, nullptr) && read == sizeof signature;
+    CloseHandle(file);
+    return ok && signature[0] == 'B' && signature[1] == 'M';
+}
+
+const PathFacts& FileSystemFacts()
+{
+    static const PathFacts facts{IsFolderPath, IsFilePath, BeginsAsBitmap};
+    return facts;
 }
 
 void Confirm(HWND dialog, const DialogState& state)
 {
     const SaverSettings chosen = ReadSettings(dialog);
-    if (chosen.stereo_path.empty()) {
-        Say(dialog, EmptyStereoPathMessage);
-        FocusWithTextSelected(dialog, IDC_TEXT1);
-        return;
-    }
-    if (chosen.single_bitmap && chosen.single_picture.empty()) {
-        Say(dialog, NoSinglePictureMessage);
-        FocusWithTextSelected(dialog, IDC_TEXT2);
+    if (const auto refusal = RefusalOf(chosen, state.default_folder, ExpandVariables, FileSystemFacts())) {
+        Say(dialog, refusal->message);
+        FocusWithTextSelected(dialog, refusal->field == SettingsField::StereoPath ? IDC_TEXT1 : IDC_TEXT2);
         return;
     }
     if (const std::string error = state.save(chosen); !error.empty()) {
@@ -128,12 +159,15 @@ void BrowseFolder(HWND dialog, const DialogState& state)
     }
 }
 
-void BrowsePicture(HWND dialog)
+void BrowsePicture(HWND dialog, const DialogState& state)
 {
     ComApartment com;
     const PictureKinds kinds =
         IsChecked(dialog, IDC_CHECK1) ? PictureKinds::DepthBitmaps : PictureKinds::AnyPicture;
-    const std::string start = ExpandVariables(ControlText(dialog, IDC_TEXT2));
+    const std::string stereo_folder =
+        FolderOfStereoPath(ControlText(dialog, IDC_TEXT1), state.default_folder, ExpandVariables);
+    const std::string start = PictureBrowseFolder(ControlText(dialog, IDC_TEXT2), stereo_folder,
+                                                  ExpandVariables, FileSystemFacts());
     if (auto picture = PickPicture(reinterpret_cast<std::uintptr_t>(dialog), start, kinds)) {
         SetControlText(dialog, IDC_TEXT2, *picture);
         FocusWithTextSelected(dialog, IDC_TEXT2);
@@ -163,7 +197,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wparam, LPARA
         BrowseFolder(dialog, *state);
         return TRUE;
     case IDC_COMMAND3:
-        BrowsePicture(dialog);
+        BrowsePicture(dialog, *state);
         return TRUE;
     case IDOK:
         Confirm(dialog, *state);

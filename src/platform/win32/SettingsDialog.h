@@ -1,8 +1,9 @@
 // Form2, the settings dialog that the screen-saver switch /c opens: the stereo path with a folder
 // picker, the two check boxes, the single picture with a file picker (only while Single Bitmap is
-// checked), Set To Default, OK and Cancel. It edits the settings it is given; only OK hands them
-// on to be saved. Dependencies: user32, comctl32's dialog manager, ole32 and shell32 for the
-// pickers (IFileOpenDialog, or the older folder browser and open-file box where that is missing).
+// checked), Set To Default, OK and Cancel, each with its Alt key. It edits the settings it is
+// given; only OK hands them on to be saved, once they name what exists (RefusalOf). Dependencies: user32,
+// comctl32's dialog manager, ole32 and shell32 for the pickers (IFileOpenDialog, or the older folder browser
+// and open-file box where that is missing).
 #pragma once
 
 #include "platform/win32/SaverSettings.h"
@@ -14,10 +15,6 @@
 namespace sorvane {
 
 inline constexpr const char* SettingsCaption = "Settings...";
-inline constexpr const char* EmptyStereoPathMessage =
-    "The stereo path is empty. Type a folder, or %Default% for the SorvaneBMP folder beside the saver.";
-inline constexpr const char* NoSinglePictureMessage =
-    "Single Bitmap needs a picture. Choose one with Browse..., or clear Single Bitmap.";
 
 // Saves what the user confirmed with OK; returns an empty text, or why it could not be saved
 // (the dialog then says so and stays open).
