@@ -1,10 +1,11 @@
 # The installer, sourced by run_wine_tests.sh (which gives build_dir, saver, version, work, the
 # Wine prefix, SettingsKey and the tally). It is built by cpack -G NSIS beside the zip and run
 # silently in the prefix. It puts the saver and its samples into the system folder and the tool
-# beside its uninstaller, makes Sorvane the current screen saver (not with /KEEPCURRENT) and
-# registers its uninstaller; the installed tool runs; the silent uninstall takes back what it
-# added, and the settings of the user who runs it: everything on a plain cycle; the user's own
-# image and another chosen saver stay.
+# beside its uninstaller, adds the Start-menu entries (Form2, a command prompt for the tool), makes
+# Sorvane the current screen saver (not with /KEEPCURRENT) and registers its uninstaller; the
+# installed tool runs; the silent uninstall, run as registered, has taken back what it added when it
+# ends, and the settings of the user who runs it: everything on a plain cycle, the screen-saver
+# settings put back as they were; the user's own image and another chosen saver stay.
 
 # RegValue KEY NAME: the value's data, or nothing when it is not there.
 RegValue() {
@@ -24,37 +25,98 @@ Installed() {
     done
     [[ -f $uninstaller_dir/uninstall.exe ]] || MISSING+=" uninstall.exe"
     cmp -s "$uninstaller_dir/sorvane-tool.exe" "$build_dir/sorvane-tool.exe" || MISSING+=" sorvane-tool.exe"
-    [[ $(RegValue "$uninstall_key" QuietUninstallString) == '"C:\Program Files\Sorvane\uninstall.exe" /S' ]] ||
+    [[ $(RegValue "$uninstall_key" QuietUninstallString) == '"C:\Program Files\Sorvane\uninstall.exe" /S _?=C:\Program Files\Sorvane' ]] ||
         MISSING+=" the uninstall entry"
+    local entry
+    for entry in "Sorvane Settings" "Sorvane Tool"; do
+        [[ -f $start_menu/$entry.lnk ]] || MISSING+=" the Start-menu entry $entry"
+    done
     [[ -z $MISSING ]]
 }
 
-# Uninstall: runs the silent uninstall that Installed found registered. The uninstaller copies
-# itself to the temporary folder and goes on from there while the first one ends, so its end is
-# the uninstall entry and its folder gone (30 s at most). Sets LEFT to whatever of the installer's is still there.
+# Uninstall: runs the silent uninstall as it is registered (QuietUninstallString: the program, then
+# its words as a command line passes them), as a script would, and looks at once, as a script
+# would, at what of the installer's is still there: LEFT. The uninstaller's own file and its folder
+# cannot go while it runs; a copy of it takes them a moment later (10 s at most): LATER, when they
+# do not go.
 Uninstall() {
-    wine "C:\\Program Files\\Sorvane\\uninstall.exe" /S >"$work/uninstall.log" 2>&1
-    for _ in $(seq 150); do
-        ! RegKeyExists "$uninstall_key" && [[ ! -e $uninstaller_dir ]] && break
-        sleep 0.2
-    done
+    local quiet program words
+    quiet=$(RegValue "$uninstall_key" QuietUninstallString)
+    program=${quiet#\"}
+    program=${program%%\"*}
+    words=${quiet#\"*\" }
+    # shellcheck disable=SC2086 # the words are split as the command line splits them
+    wine "${program:-C:\\Program Files\\Sorvane\\uninstall.exe}" $words >"$work/uninstall.log" 2>&1
     LEFT=""
     [[ -e $system_dir/sorvane.scr ]] && LEFT+=" sorvane.scr"
     local sample
     for sample in $samples; do
         [[ -e $system_dir/SorvaneBMP/$sample ]] && LEFT+=" SorvaneBMP/$sample"
     done
-    [[ -e $uninstaller_dir ]] && LEFT+=" Program Files/Sorvane"
+    [[ -e $uninstaller_dir/sorvane-tool.exe ]] && LEFT+=" sorvane-tool.exe"
+    [[ -e $start_menu ]] && LEFT+=" the Start-menu entries"
     RegKeyExists "$uninstall_key" && LEFT+=" the uninstall entry"
     RegKeyExists "$SettingsKey" && LEFT+=" the settings ($SettingsKey)"
+    LATER=""
+    Poll 10 eval '[[ ! -e $uninstaller_dir ]]' || LATER=" Program Files/Sorvane"
+}
+
+# ScreenSaverSettings: the current screen saver and ScreenSaveActive, as "SAVER ACTIVE" with "-"
+# for a value that is not there.
+ScreenSaverSettings() {
+    local saver active
+    saver=$(RegValue "$desktop_key" SCRNSAVE.EXE)
+    active=$(RegValue "$desktop_key" ScreenSaveActive)
+    RegValueExists "$desktop_key" SCRNSAVE.EXE || saver=-
+    RegValueExists "$desktop_key" ScreenSaveActive || active=-
+    echo "$saver $active"
+}
+RegValueExists() { wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+
+# SetScreenSaverSettings SAVER ACTIVE: as ScreenSaverSettings gives them ("-": none).
+SetScreenSaverSettings() {
+    local name value
+    for name in SCRNSAVE.EXE ScreenSaveActive; do
+        [[ $name == SCRNSAVE.EXE ]] && value=$1 || value=$2
+        if [[ $value == - ]]; then
+            wine reg delete "$desktop_key" /v "$name" /f >/dev/null 2>&1
+        else
+            wine reg add "$desktop_key" /v "$name" /d "$value" /f >/dev/null 2>&1
+        fi
+    done
+}
+
+# StartMenuEntries: "Sorvane Settings" opens Form2 (the saver's /c), and "Sorvane Tool" is a command
+# prompt in the tool's folder that runs the tool, which then shows how it is used.
+StartMenuEntries() {
+    local dialog link=$start_menu/Sorvane\ Tool.lnk said
+    wine start /unix "$start_menu/Sorvane Settings.lnk" >"$work/settings-entry.log" 2>&1
+    if dialog=$(WaitWindow "Settings..." 30); then
+        xdotool windowfocus --sync "${dialog%% *}" 2>/dev/null
+        xdotool key --window "${dialog%% *}" Escape 2>/dev/null
+        WaitHidden "Settings..." 10
+        Pass "installer: the Start-menu entry \"Sorvane Settings\" opens Form2"
+    else
+        Fail "installer: the Start-menu entry \"Sorvane Settings\" opened no window \"Settings...\": $(tr -d '\r' <"$work/settings-entry.log" | head -c 300)"
+    fi
+    # The link's target, its words and its folder, as it keeps them (UTF-16).
+    said=$(strings -el "$link" | tr '\n' '|')
+    if [[ $said == *"|/k sorvane-tool.exe|"* && $said == *"C:\Program Files\Sorvane|"* ]] &&
+        strings "$link" | grep -qx 'C:\\windows\\system32\\cmd.exe' &&
+        (cd "$uninstaller_dir" && wine cmd /c sorvane-tool.exe 2>&1) | grep -q '^usage: sorvane-tool'; then
+        Pass "installer: the Start-menu entry \"Sorvane Tool\" is a command prompt in C:\\Program Files\\Sorvane running sorvane-tool.exe, which shows its usage"
+    else
+        Fail "installer: the Start-menu entry \"Sorvane Tool\" holds [$said]"
+    fi
 }
 
 RunInstallerScenarios() {
-    local code current active green other after
+    local code current active green other before after
     system_dir=$WINEPREFIX/drive_c/windows/system32
     uninstaller_dir="$WINEPREFIX/drive_c/Program Files/Sorvane"
     uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sorvane'
     desktop_key='HKCU\Control Panel\Desktop'
+    start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Sorvane"
     samples=$(cd "$build_dir/SorvaneBMP" && ls *.bmp)
     setup=$build_dir/sorvane-$version-windows-setup.exe
     rm -f "$setup"
@@ -65,10 +127,13 @@ RunInstallerScenarios() {
     elif ! file "$setup" | grep -q 'PE32+ executable (GUI) x86-64'; then
         Fail "installer: $(basename "$setup") is not a 64-bit program: $(file -b "$setup")"
     else
+        # The system's screen saver off, none chosen: as it comes back after the uninstall.
+        SetScreenSaverSettings - 0
+        before=$(ScreenSaverSettings)
         wine "$setup" /S >"$work/setup.log" 2>&1
         code=$?
         if [[ $code == 0 ]] && Installed; then
-            Pass "installer: $(basename "$setup") /S (64-bit) put sorvane.scr, SorvaneBMP ($(echo $samples)) into system32, sorvane-tool.exe beside its uninstaller, and registered it"
+            Pass "installer: $(basename "$setup") /S (64-bit) put sorvane.scr, SorvaneBMP ($(echo $samples)) into system32, sorvane-tool.exe beside its uninstaller, the Start-menu entries, and registered it"
         else
             Fail "installer: silent install, exit code $code; missing:$MISSING"
         fi
@@ -100,22 +165,39 @@ RunInstallerScenarios() {
             Fail "installer: the installed sorvane-tool.exe make: $(tr -d '\r' <"$work/tool-make.log" | head -c 300)"
         fi
 
+        StartMenuEntries
+
         # Settings saved by the user who then uninstalls go with it.
         wine reg add "$SettingsKey" /v StereoPath /d 'C:\mine' /f >/dev/null 2>&1
         Uninstall
-        current=$(RegValue "$desktop_key" SCRNSAVE.EXE)
-        [[ -n $current ]] && LEFT+=" SCRNSAVE.EXE=$current"
+        after=$(ScreenSaverSettings)
+        [[ $after != "$before" ]] && LEFT+=" the screen-saver settings $after, not $before"
         [[ -e $system_dir/SorvaneBMP ]] && LEFT+=" SorvaneBMP/"
-        if [[ -z $LEFT ]]; then
-            Pass "installer: the silent uninstall left nothing (files, folders, uninstall entry, current screen saver, the user's settings)"
+        if [[ -z $LEFT && -z $LATER ]]; then
+            Pass "installer: the silent uninstall, as registered, had left nothing when it ended (files, folders, Start-menu entries, uninstall entry, the user's settings; the screen-saver settings back to SCRNSAVE.EXE and ScreenSaveActive '$before'); its own file went a moment later"
         else
-            Fail "installer: the silent uninstall left:$LEFT"
+            Fail "installer: when the silent uninstall ended it had left:$LEFT; later:$LATER"
+        fi
+
+        # Another saver chosen before Sorvane was made the current one, with no ScreenSaveActive:
+        # both as they were after the uninstall.
+        other='C:\windows\system32\other.scr'
+        cp "$saver" "$system_dir/other.scr"
+        SetScreenSaverSettings "$other" -
+        before=$(ScreenSaverSettings)
+        wine "$setup" /S >"$work/setup-again.log" 2>&1
+        current=$(ScreenSaverSettings)
+        Uninstall
+        after=$(ScreenSaverSettings)
+        if [[ $current == 'C:\windows\system32\sorvane.scr 1' && $after == "$before" && -z $LEFT ]]; then
+            Pass "installer: the saver chosen before and ScreenSaveActive ('$before') came back with the uninstall"
+        else
+            Fail "installer: the screen-saver settings '$before' before the install, '$current' after it, '$after' after the uninstall; left:$LEFT"
         fi
 
         # Another saver chosen before, kept with /KEEPCURRENT; an image of the user's own beside the
         # samples. The uninstall takes neither.
-        other='C:\windows\system32\other.scr'
-        wine reg add "$desktop_key" /v SCRNSAVE.EXE /d "$other" /f >/dev/null 2>&1
+        SetScreenSaverSettings "$other" 1
         wine "$setup" /S /KEEPCURRENT >"$work/setup-keep.log" 2>&1
         code=$?
         Installed
@@ -129,7 +211,7 @@ RunInstallerScenarios() {
         else
             Fail "installer: with /KEEPCURRENT: exit code $code, missing:$MISSING; SCRNSAVE.EXE '$current' after install, '$after' after uninstall; left:$LEFT; mine.bmp $([[ -f $system_dir/SorvaneBMP/mine.bmp ]] && echo kept || echo removed)"
         fi
-        rm -rf "$system_dir/SorvaneBMP"
+        rm -rf "$system_dir/SorvaneBMP" "$system_dir/other.scr"
         cp "$work/installed.png" /tmp/wine-installed.png 2>/dev/null
     fi
 }
