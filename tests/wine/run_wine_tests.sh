@@ -5,18 +5,21 @@
 # ended by a click, the no-images and run-time error boxes, and
 # the preview inside a host window: rain, or the message drawn in it with no box; a bad -scale as
 # a usage error; the settings dialog driven as a user would (settings_scenarios.sh); the installer
-# (silent install, the installed copy raining, silent uninstall); the rain at 96, 144 and 192 dpi
+# (silent install, the installed copy raining, silent uninstall); two monitors on Xorg's dummy
+# driver, one removed and put back while the saver runs (monitor_scenarios.sh); the rain at 96, 144 and 192 dpi
 # (LogPixels) and with -scale, measured on screenshots, and Form2 at 144 and 192 dpi. Prints
 # PASS/FAIL per scenario and "N passed, M failed".
 # Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
 # Needs: wine (64-bit), Xvfb, xdotool, ImageMagick (import, convert), x11-utils, icoutils (wrestool),
-# nsis (makensis), file.
+# nsis (makensis), file; for two monitors, root, Xorg with its dummy driver, x11-xserver-utils
+# (xrandr) and openbox.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 . "$here/pictures.sh"
 . "$here/settings_scenarios.sh"
 . "$here/installer_scenarios.sh"
 . "$here/tool_scenarios.sh"
+. "$here/monitor_scenarios.sh"
 
 build_dir=$(realpath "${1:-$here/../../build-windows}")
 saver=$build_dir/sorvane.scr
@@ -287,6 +290,9 @@ RunSettingsScenarios
 
 # --- The installer (installer_scenarios.sh).
 RunInstallerScenarios
+
+# --- Two monitors, on an X server of their own (monitor_scenarios.sh).
+RunMonitorScenarios
 
 # --- Density, last, as it changes the display and the dpi: the rain is laid out on a logical
 # screen of (physical / s) pixels and drawn s times as large, s being the monitor's dpi / 96 or

@@ -3,12 +3,15 @@
 // command line), the density (the desktop's dpi as the windows' scale, positions, fonts and
 // messages drawn at it), the window's device context and events, messages drawn in a preview, and
 // failures reported rather than swallowed; the settings (SettingsChecks.h) and, given a folder of
-// pictures, the WIC decoder (PictureChecks.h). Prints one line per failed check and exits non-zero when any
-// failed. Usage: win32_checks [--dpi N] [--pictures DIR] [--dialog]   (N: the dpi the desktop is set to,
-// default 96; DIR: what pictures.sh makes, as a Windows path; --dialog: Form2's checks alone)
+// pictures, the WIC decoder (PictureChecks.h); the display's power (ScreenChecks.h). Prints one line per
+// failed check and exits non-zero when any failed. Usage: win32_checks [--dpi N] [--pictures DIR]
+// [--dialog] | --screen | --monitors LIST   (N: the dpi the desktop is set to, default 96; DIR: what
+// pictures.sh makes, as a Windows path; --dialog: Form2's checks alone; --screen: the screens' size;
+// --monitors: the monitors and the rain's windows over them alone, LIST as ScreenChecks.h says)
 #include "Checks.h"
 #include "PictureChecks.h"
 #include "PlainChecks.h"
+#include "ScreenChecks.h"
 #include "SettingsChecks.h"
 #include "common/Ending.h"
 #include "platform/win32/Win32Form.h"
@@ -106,10 +109,10 @@ void CheckScaledDrawing()
         form.Maximize();
         form.DoEvents();
         HWND window = WindowOf(form);
-        RECT area{};
-        GetClientRect(window, &area);
-        Check(form.Width() == static_cast<float>(sorvane::Density(scale).Logical(area.right)) * Twips &&
-                  form.Height() == static_cast<float>(sorvane::Density(scale).Logical(area.bottom)) * Twips,
+        // Every monitor's: the virtual screen's.
+        const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        Check(form.Width() == static_cast<float>(sorvane::Density(scale).Logical(width)) * Twips &&
+                  form.Height() == static_cast<float>(sorvane::Density(scale).Logical(height)) * Twips,
               "the size in twips is the logical screen's" + at);
 
         HDC dc = GetDC(window);
@@ -427,6 +430,11 @@ int main(int argc, char** argv)
                         GetSystemMetrics(SM_CYVIRTUALSCREEN));
             return 0;
         }
+        if (i + 1 < argc && std::strcmp(argv[i], "--monitors") == 0) {
+            // The monitors as the system lists them and the rain's windows over them, alone.
+            checks::RunMonitorChecks(argv[i + 1]);
+            return checks::failures == 0 ? 0 : 1;
+        }
         if (std::strcmp(argv[i], "--dialog") == 0) {
             dialog_only = true;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--dpi") == 0) {
@@ -434,7 +442,8 @@ int main(int argc, char** argv)
         } else if (i + 1 < argc && std::strcmp(argv[i], "--pictures") == 0) {
             pictures = argv[++i];
         } else {
-            std::printf("usage: win32_checks [--dpi N] [--pictures DIR] [--dialog] | --screen\n");
+            std::printf(
+                "usage: win32_checks [--dpi N] [--pictures DIR] [--dialog] | --screen | --monitors LIST\n");
             return 2;
         }
     }
@@ -450,6 +459,7 @@ int main(int argc, char** argv)
     CheckEndings();
     CheckPreviewForm(instance);
     CheckPreviewMessage(instance);
+    checks::RunPowerChecks(instance);
     CheckFailuresReported();
     CheckOutOfGdiObjects();
     checks::RunSettingsChecks(desktop_scale * 96.0);

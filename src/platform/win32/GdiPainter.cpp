@@ -88,8 +88,13 @@ void GdiPainter::SetBackColor(Colour colour, int width, int height)
 
 void GdiPainter::FillBackground(std::uintptr_t dc, int width, int height) const
 {
-    const RECT area{0, 0, width, height};
-    FillRect(Dc(dc), &area, reinterpret_cast<HBRUSH>(back_brush_));
+    FillBackground(dc, Rect{0, 0, width, height});
+}
+
+void GdiPainter::FillBackground(std::uintptr_t dc, const Rect& area) const
+{
+    const RECT filled{area.x, area.y, static_cast<LONG>(area.Right()), static_cast<LONG>(area.Bottom())};
+    FillRect(Dc(dc), &filled, reinterpret_cast<HBRUSH>(back_brush_));
 }
 
 void GdiPainter::SetForeColor(Colour colour) { SetTextColor(Dc(dc_), colour); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/Density.h"
+#include "common/Rect.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class GdiPainter {
     void SetBackColor(Colour colour, int width, int height);
     // Fills width x height pixels of another DC (a paint's) with the background colour.
     void FillBackground(std::uintptr_t dc, int width, int height) const;
+    // The same for an area in that DC's own coordinates.
+    void FillBackground(std::uintptr_t dc, const Rect& area) const;
     void SetForeColor(Colour colour);
     // Handed on as it is: GDI refuses anything but TRANSPARENT and OPAQUE and keeps its mode.
     bool SetBkMode(int mode);

@@ -1,0 +1,20 @@
+// Checks of the full-screen window's sight and place (run by win32_checks): nothing drawn while the
+// console's display is off, the rain going on when it is dimmed or on again, a preview going on
+// regardless; a window over each monitor the system lists.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+namespace checks {
+
+void RunPowerChecks(HINSTANCE instance);
+// expected: the monitors as "WxH+X+Y" (signs kept for negative places), the primary's marked "*",
+// joined by commas, in the order the system lists them.
+void RunMonitorChecks(const std::string& expected);
+
+} // namespace checks
