@@ -353,6 +353,40 @@ std::function<void()> LookAtPicker(const wchar_t* title, std::wstring name, cons
     };
 }
 
+// The columns of a button that are not its face, inside its edges: where its text is drawn.
+std::pair<int, int> InkedColumns(HWND button)
+{
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT area{};
+    GetClientRect(button, &area);
+    HDC dc = GetDC(button);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int first = -1, last = -1;
+    const int edge = 3;
+    for (int x = edge; x < area.right - edge; ++x)
+        for (int y = edge; y < area.bottom - edge; ++y)
+            if (GetPixel(dc, x, y) != face) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    ReleaseDC(button, dc);
+    return {first, last};
+}
+
+// The greyed Browse... shows all of its text, as wide as the other one shows it (a column less, as
+// greyed text is drawn without smoothing): the system draws greyed text from a picture of it that
+// once lost its last column, and with it the last dot.
+void CheckGreyedTextWhole()
+{
+    const auto [enabled_first, enabled_last] = InkedColumns(GetDlgItem(Dialog(), IDC_COMMAND2));
+    const auto [greyed_first, greyed_last] = InkedColumns(GetDlgItem(Dialog(), IDC_COMMAND3));
+    Check(!Enabled(IDC_COMMAND3) && enabled_first >= 0 && greyed_first >= 0 &&
+              greyed_last - greyed_first + 1 >= enabled_last - enabled_first,
+          "the greyed Browse... is drawn whole: " + std::to_string(greyed_last - greyed_first + 1) +
+              " columns of text, the other " + std::to_string(enabled_last - enabled_first + 1));
+}
+
 // Every control's Alt key: one a control, none used twice.
 void CheckAltKeys()
 {
@@ -411,6 +445,7 @@ void CheckDialog(double dpi)
                               {[&] {
                                    CheckShowsDefaults();
                                    CheckTextsWhole(dpi);
+                                   CheckGreyedTextWhole();
                                    CheckAltKeys();
                                    focus = GetDlgCtrlID(GetFocus());
                                    SendMessageW(GetDlgItem(Dialog(), IDC_TEXT1), EM_GETSEL,

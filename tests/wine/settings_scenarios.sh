@@ -301,6 +301,30 @@ RefusedOnOk() {
     fi
 }
 
+# OpensEveryTime TRIES: /c opens Form2 each time and Escape ends it with exit code 0 (once in about
+# fifteen tries it was seen to end with exit code 1 and no window); a try that does not says what
+# the saver said.
+OpensEveryTime() {
+    local tries=$1 try failed=""
+    for try in $(seq "$tries"); do
+        if OpenSettings; then
+            Keys Escape
+        else
+            failed+=" try $try: no window \"Settings...\";"
+        fi
+        WaitExit "$PID" 10
+        if [[ $CODE != 0 ]]; then
+            failed+=" try $try: exit code $CODE, said [$(tr -d '\r' <"$work/settings.log" | tr '\n' ' ' | head -c 300)];"
+            [[ $CODE == running ]] && kill "$PID" 2>/dev/null
+        fi
+    done
+    if [[ -z $failed ]]; then
+        Pass "settings: /c opened Form2 and ended with exit code 0 in each of $tries tries"
+    else
+        Fail "settings: /c in $tries tries:$failed"
+    fi
+}
+
 RunSettingsScenarios() {
     MakeSettingsFixtures
 
@@ -396,6 +420,7 @@ RunSettingsScenarios() {
         fi
     fi
     wine reg delete "$SettingsKey" /f >/dev/null 2>&1
+    OpensEveryTime 10
 }
 
 # RunSettingsAt192: Form2 on the 192-dpi desktop: its screenshot, twice the size of the 96-dpi one
