@@ -33,6 +33,12 @@ struct Call {
 class RecordingForm : public Form1 {
   public:
     RecordingForm(int width_pixels, int height_pixels) : width_(width_pixels), height_(height_pixels) {}
+    // As a monitor set to another resolution.
+    void Resize(int width_pixels, int height_pixels)
+    {
+        width_ = width_pixels;
+        height_ = height_pixels;
+    }
 
     std::vector<Call> calls;
     std::function<void()> on_events; // runs inside DoEvents: a click throws from here

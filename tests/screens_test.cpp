@@ -74,11 +74,18 @@ class FakeScreens : public ScreenSet {
     std::function<void(int)> script;
 };
 
-// Counts the frames every rain runs, and where each glyph of each rain went.
+// Counts the frames every rain runs, and where each glyph went.
 struct FrameCounter : RainObserver {
+    struct Glyph {
+        int column, row, x;
+    };
     void ImageLoaded(const std::string&, const DepthMap&) override { ++loads; }
     void FrameStarted(long) override { ++frames; }
-    void GlyphStamped(int, int, int, int, Colour, float, int) override {}
+    void GlyphStamped(int column, int row, int x, int, Colour, float, int) override
+    {
+        glyphs.push_back({column, row, x});
+    }
+    std::vector<Glyph> glyphs;
     void EraserStamped(int, int, int, int, float) override {}
     void Flashed(Colour) override { ++flashes; }
     void FlashWithheld(Colour) override { ++flashes; }
@@ -231,6 +238,31 @@ TEST(Screens, WithNoScreenNothingIsComputedAndTheRainGoesOnWhereItStood)
             unbroken_texts.push_back(call);
     EXPECT_EQ(joined, unbroken_texts);
     EXPECT_FALSE(back->Texts().empty());
+}
+
+TEST(Screens, AScreenThatChangesItsSizeIsLaidOutAgainAtOnce)
+{
+    ScreensFixture f;
+    f.services.times = {"12:00:00"}; // one long image: the change falls inside it
+    RecordingForm& screen = f.screens.Add(1024, 768);
+    std::size_t before_change = 0;
+    f.screens.script = [&](int events) {
+        if (events == 20) {
+            screen.Resize(2048, 1152);
+            before_change = f.counter.glyphs.size();
+        }
+    };
+    f.Run(40);
+    ASSERT_EQ(f.counter.flashes, 0);
+    ASSERT_GT(before_change, 0u);
+    ASSERT_GT(f.counter.glyphs.size(), before_change);
+    // 60 twips a column before, 120 after; column 17 is bright, the others gray 40.
+    for (std::size_t i = 0; i < f.counter.glyphs.size(); ++i) {
+        const FrameCounter::Glyph& glyph = f.counter.glyphs[i];
+        const double scale = i < before_change ? 60.0 : 120.0;
+        EXPECT_EQ(glyph.x, StampPosition(glyph.column, scale, 128.0, DepthFor(glyph.column == 17 ? 250 : 40)))
+            << "glyph " << i;
+    }
 }
 
 TEST(Screens, AClickOnAnyScreenEndsThemAll)

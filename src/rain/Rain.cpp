@@ -194,7 +194,7 @@ class RainLoop {
     // A rain of the caller's, for a screen there is.
     void Adopt(std::uint64_t screen, Rain& rain, bool cycle_due)
     {
-        slots_.push_back(Slot{screen, &rain, nullptr, cycle_due});
+        slots_.push_back(Slot{screen, &rain, nullptr, cycle_due, cycle_due ? 0.0f : rain.form->Width()});
     }
 
     // Brings the rains in line with the screens; after every DoEvents.
@@ -219,6 +219,10 @@ class RainLoop {
                                             [&](const Slot& slot) { return slot.id == screen.id; });
             if (known != kept.end()) {
                 known->rain->form = screen.form;
+                // A screen that changed its size (a monitor set to another resolution) is laid out
+                // again at once, rather than at the next image.
+                if (!known->cycle_due && screen.form->Width() != known->scaled_width)
+                    known->scaled_width = Rescale(*known->rain);
                 slots_.push_back(std::move(*known));
             } else if (!waiting_.empty()) {
                 Slot slot = std::move(waiting_.front());
@@ -226,7 +230,7 @@ class RainLoop {
                 slot.id = screen.id;
                 slot.rain->form = screen.form;
                 if (!slot.cycle_due)
-                    ScaleToScreen(*slot.rain);
+                    slot.scaled_width = Rescale(*slot.rain);
                 slots_.push_back(std::move(slot));
             } else if (make_rain_) {
                 std::unique_ptr<Rain> made = (*make_rain_)(*screen.form);
@@ -246,6 +250,7 @@ class RainLoop {
             if (slot.cycle_due) {
                 BeginImageCycle(*slot.rain);
                 slot.cycle_due = false;
+                slot.scaled_width = slot.rain->form->Width();
             }
             MoveColumns(*slot.rain);
             moved.push_back(slot.rain);
@@ -287,7 +292,14 @@ class RainLoop {
         Rain* rain = nullptr;
         std::unique_ptr<Rain> owned; // null for the caller's rain
         bool cycle_due = false;      // the next image is to be taken up before the next frame
+        float scaled_width = 0;      // the screen's width, in twips, that the rain's scales are for
     };
+
+    static float Rescale(Rain& rain)
+    {
+        ScaleToScreen(rain);
+        return rain.form->Width();
+    }
 
     void ScreensTakeEvents()
     {
