@@ -2,7 +2,9 @@
 // second are reported so that linear growth shows as a steady rate.
 #include "BenchFiles.h"
 
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 
 #include <benchmark/benchmark.h>
 

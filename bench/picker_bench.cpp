@@ -5,6 +5,9 @@
 
 #include "common/Ending.h"
 #include "depth/DepthMap.h"
+#include "depth/ImagePicker.h"
+#include "depth/SampleImages.h"
+#include "platform/platform.h"
 #include "platform/posix/PosixServices.h"
 #include "rain/Rain.h"
 

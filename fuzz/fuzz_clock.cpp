@@ -6,6 +6,7 @@
 #include "app/SettingsText.h"
 #include "common/Density.h"
 #include "depth/DepthMap.h"
+#include "depth/ImagePicker.h"
 #include "platform/memory/MemoryForm.h"
 
 #include <algorithm>

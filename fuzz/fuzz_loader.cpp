@@ -2,6 +2,7 @@
 // width times its height, or are refused with a RunTimeError. Anything else (another exception,
 // a crash, a sanitizer report) is a failure.
 #include "common/Ending.h"
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
 
 #include <cstdlib>

@@ -4,7 +4,9 @@
 // The map must be what the loader reads from the BMP that convert writes, step by step as convert
 // took them; a side whose BMP the loader refuses must be refused with a RunTimeError.
 #include "common/Ending.h"
+#include "depth/BmpLoader.h"
 #include "depth/PictureDepth.h"
+#include "depth/SampleImages.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,9 @@
 #include "PictureFiles.h"
 
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 #include "platform/canvas/GlyphFile.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // Start-up: the image folder and how the program ends.
 #include "Fakes.h"
 #include "TempFolder.h"
+#include "depth/SampleImages.h"
 
 #include "app/Main.h"
 

@@ -11,9 +11,11 @@
 #include "TempFolder.h"
 #include "app/Main.h"
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 #include "platform/canvas/GlyphCache.h"
 #include "platform/canvas/MessageText.h"
 #include "platform/memory/MemoryForm.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 #include "PictureFiles.h"
 
 #include "common/Ending.h"
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,12 @@
 #include "Fakes.h"
 #include "TempFolder.h"
 
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "depth/ImagePicker.h"
 #include "depth/PhotoDepth.h"
 #include "depth/PicturePicker.h"
+#include "depth/SampleImages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // single picture, and a run that is the same whether or not the maps are made ahead.
 #include "Fakes.h"
 #include "TempFolder.h"
+#include "depth/ImagePicker.h"
+#include "depth/SampleImages.h"
 
 #include "app/Main.h"
 #include "depth/PictureCache.h"

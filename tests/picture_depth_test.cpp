@@ -1,6 +1,8 @@
 // The picture-to-depth conversion: the saver's map of a picture is what the loader reads from the
 // BMP that sorvane-tool convert writes of it, and it rains upright.
+#include "depth/BmpLoader.h"
 #include "depth/PictureDepth.h"
+#include "depth/SampleImages.h"
 
 #include "common/Ending.h"
 

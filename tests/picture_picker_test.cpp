@@ -3,6 +3,8 @@
 // no picture can be used; and the depth-image mode, which keeps its run-time error.
 #include "Fakes.h"
 #include "TempFolder.h"
+#include "depth/ImagePicker.h"
+#include "depth/SampleImages.h"
 
 #include "app/Main.h"
 #include "depth/PictureCache.h"

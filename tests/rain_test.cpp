@@ -1,6 +1,7 @@
 // The rain: stamps, the column life, the frame budget and the flash.
 #include "Fakes.h"
 #include "RainFixture.h"
+#include "depth/SampleImages.h"
 
 #include "rain/Rain.h"
 

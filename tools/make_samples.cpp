@@ -2,6 +2,7 @@
 // lay out SorvaneBMP beside the executable; it needs nothing but the core, so a cross build can
 // make one for the build machine.
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 
 #include <exception>
 #include <iostream>

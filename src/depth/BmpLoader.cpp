@@ -1,5 +1,7 @@
 // The BMP loader: a 24-bit BMP's header checked, its pixels turned into gray levels.
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "platform/platform.h"
 
 #include "common/Ending.h"
 #include "common/Utf8Path.h"

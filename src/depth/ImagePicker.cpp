@@ -1,5 +1,7 @@
 // The picker: the clock re-seeds the generator and chooses the image file of each cycle.
+#include "depth/ImagePicker.h"
 #include "depth/DepthMap.h"
+#include "platform/platform.h"
 
 #include "common/Ending.h"
 #include "depth/PicturePicker.h"

@@ -6,6 +6,7 @@
 #include "depth/DepthMap.h"
 #include "depth/PassedOver.h"
 #include "depth/PictureDepth.h"
+#include "platform/platform.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The picture-to-depth conversion: plain arithmetic on RGBA that a platform decoder made.
 #include "depth/PictureDepth.h"
+#include "depth/BmpLoader.h"
+#include "depth/SampleImages.h"
 
 #include <algorithm>
 #include <cmath>

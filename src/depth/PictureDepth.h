@@ -5,6 +5,7 @@
 #pragma once
 
 #include "depth/DepthMap.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The clock's pick in pictures mode, passing over the pictures that cannot be used.
 #include "depth/PicturePicker.h"
+#include "depth/ImagePicker.h"
 
 #include "common/Ending.h"
 

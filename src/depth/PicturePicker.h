@@ -4,6 +4,7 @@
 
 #include "common/Random.h"
 #include "depth/DepthMap.h"
+#include "depth/ImagePicker.h"
 #include "depth/PictureCache.h"
 #include "platform/platform.h"
 

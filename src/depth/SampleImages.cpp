@@ -1,5 +1,6 @@
 // The sample depth images that ship beside the executable, drawn by code: a sphere, a ripple
 // and a word in relief, each 256 x 256 gray levels.
+#include "depth/SampleImages.h"
 #include "depth/DepthMap.h"
 
 #include "common/Utf8Path.h"

@@ -1,5 +1,7 @@
 // The rain animation.
 #include "rain/Rain.h"
+#include "depth/BmpLoader.h"
+#include "depth/ImagePicker.h"
 
 #include "common/Ending.h"
 #include "depth/PicturePicker.h"

@@ -3,7 +3,9 @@
 #include "TempFolder.h"
 
 #include "common/Ending.h"
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // so the glyph cache (bounded by the 256 font sizes) is full well before frame 1,000.
 // Usage: sorvane_soak [FRAMES]   (default 200,000)
 #include "TempFolder.h"
+#include "depth/SampleImages.h"
 
 #include "app/Main.h"
 #include "common/Ending.h"

@@ -3,7 +3,9 @@
 #include "tests/PictureFiles.h"
 #include "tests/tools/ToolRun.h"
 
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 // Only to read back what the tool wrote, with a reader of its own.
@@ -179,7 +181,8 @@ TEST_F(ToolTest, ConvertRefusesBadArgumentsAndUnreadablePictures)
         {{Path("picture.png")}, "missing arguments"},
         {{Path("missing.png"), Path("o.bmp")}, "no such file"},
         {{Path("text.png"), Path("o.bmp")},
-         "cannot load image " + Path("text.png") + ": it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture"},
+         "cannot load image " + Path("text.png") +
+             ": it is not a PNG, JPEG, GIF, BMP, TIFF, HEIF or PNM picture"},
         {{Path("picture.png"), Path("no/such/folder/o.bmp")}, "cannot write"},
     };
     for (const auto& test : cases) {

@@ -2,6 +2,7 @@
 // dump's refusals, and the headless render's determinism and stamp trace checked against the stamp
 // rules, with pictures too; the trace writer's closing. Conversion is in convert_test.cpp.
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
 #include "tests/DepthPhotoFiles.h"
 #include "tests/PictureFiles.h"
 #include "tests/TempFolder.h"

@@ -1,5 +1,6 @@
 // The picture checks, run by win32_checks --pictures DIR.
 #include "PictureChecks.h"
+#include "depth/BmpLoader.h"
 
 #include "Checks.h"
 #include "DepthPhotoFiles.h"

@@ -7,6 +7,8 @@
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
+#include "platform/platform.h"
 #include "platform/win32/Monitors.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Form.h"

@@ -2,7 +2,10 @@
 #include "SettingsChecks.h"
 
 #include "Checks.h"
+#include "depth/BmpLoader.h"
 #include "depth/DepthMap.h"
+#include "depth/SampleImages.h"
+#include "platform/platform.h"
 #include "platform/win32/SettingsStore.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Services.h"
