@@ -169,6 +169,27 @@ TEST(GlyphCache, EuroSignIsNotTheMissingGlyph)
     EXPECT_NE(euro, draw("\x81"));
 }
 
+// DEL and the bytes Windows-1252 leaves undefined draw nothing, a space wide, where the font would
+// draw its missing-glyph box; opaque, their cell is a space's.
+TEST(GlyphCache, TheCodesWithoutAShapeDrawAsASpace)
+{
+    auto draw = [](const char* text, int mode) {
+        Canvas canvas(FontFile());
+        canvas.Resize(40, 30);
+        canvas.SetBackground(Rgb(0, 0, 255));
+        canvas.SetBkMode(mode);
+        canvas.SetTextColour(Rgb(255, 255, 255));
+        canvas.SetFontSize(16.0F);
+        canvas.TextOut(2, 2, text);
+        return Snapshot(canvas);
+    };
+    for (const char* code : {"\x7F", "\x81", "\x8D", "\x8F", "\x90", "\x9D"}) {
+        EXPECT_EQ(draw(code, 1), draw(" ", 1)) << int{static_cast<std::uint8_t>(*code)};
+        EXPECT_EQ(draw(code, 2), draw(" ", 2)) << int{static_cast<std::uint8_t>(*code)};
+    }
+    EXPECT_NE(draw("\x80", 1), draw(" ", 1)) << "the euro sign is drawn";
+}
+
 // Sizes are found as asked for: those of the array of near sizes (the rain's) and those beyond it,
 // whichever order they are made in, and each stays where it is as others are made.
 TEST(GlyphCache, EachSizeIsTheOneAskedFor)

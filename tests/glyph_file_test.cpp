@@ -154,8 +154,8 @@ TEST(GlyphFile, BytesThatAreDamagedAnywhereAreRefusedWhole)
     };
     for (Damage damage : {
              Damage{"magic", 0, 'X'},
-             Damage{"an older format", 8, 1},
-             Damage{"a later format", 8, 3},
+             Damage{"an older format", 8, 2},
+             Damage{"a later format", 8, 4},
              Damage{"size below zero", size_at + 3, static_cast<char>(0x80)},
              Damage{"batch flag neither 0 nor 1", size_at + 12, 2},
              Damage{"no density", densities_at, 0},

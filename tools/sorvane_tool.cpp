@@ -222,11 +222,14 @@ std::optional<long long> ParseNumber(const std::string& text, long long low, lon
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(PathFromUtf8(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
+    std::FILE* file = OpenForWriting(path);
+    if (!file)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int write_error = errno;
+    if (std::fclose(file) != 0 || !written)
+        throw std::runtime_error("cannot write " + path + ": " +
+                                 std::strerror(written ? errno : write_error));
 }
 
 int Make(const Arguments& arguments)
@@ -273,6 +276,15 @@ std::vector<std::uint8_t> ConvertToDepthBmp(const std::string& path, const Depth
 int Convert(const Arguments& arguments)
 {
     ExpectPositional(arguments, 2);
+    // What it writes is a BMP, the saver's depth image, whatever the name says.
+    const std::string& out = arguments.positional[1];
+    const std::filesystem::path extension = PathFromUtf8(out).extension();
+    std::string lower = Utf8OfPath(extension);
+    for (char& ch : lower)
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    if (lower != ".bmp")
+        throw UsageError(
+            "the output is a 24-bit BMP, the depth image the saver reads: name it OUT.bmp, not " + out);
     int size = DepthMapSide;
     if (auto found = arguments.values.find("--size"); found != arguments.values.end()) {
         auto value = ParseNumber(found->second, 1, LargestDepthSide);

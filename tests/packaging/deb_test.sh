@@ -53,19 +53,26 @@ Check "/usr/libexec/xscreensaver/sorvane links to the saver" \
     HasEntry "/usr/libexec/xscreensaver/sorvane -> ../../lib/sorvane/sorvane"
 for path in /usr/bin/sorvane-tool /usr/share/man/man6/sorvane.6.gz /usr/share/man/man1/sorvane-tool.1.gz \
     /usr/share/xscreensaver/config/sorvane.xml /usr/share/applications/screensavers/sorvane.desktop \
-    /usr/share/doc/sorvane/copyright; do
+    /usr/share/doc/sorvane/copyright /usr/share/doc/sorvane/README.md.gz; do
     Check "the package holds $path" HasEntry $path
 done
 dpkg-deb -f "$deb" Depends >"$work/depends"
 Check "it depends on the font and the libraries it links ($(cat "$work/depends"))" \
     grep -q "fonts-dejavu-core.*libx11-6.*libxext6.*libxrandr2" "$work/depends"
-Check "it depends on gdk-pixbuf, whose package holds the loaders it takes pictures with" \
-    grep -q "libgdk-pixbuf-2.0-0 (>= 2.42)" "$work/depends"
+Check "it depends on gdk-pixbuf, whose package holds the loaders it takes pictures with, once" \
+    [ "$(tr ',' '\n' <"$work/depends" | grep -c "libgdk-pixbuf-2.0-0")" = 1 ]
+Check "no package is named twice in its Depends" \
+    eval '[ -z "$(tr "," "\n" <"$work/depends" | sed "s/^ *//; s/ .*//" | sort | uniq -d)" ]'
 
-lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+lintian --display-info --display-experimental --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 Check "lintian reports no error and no warning ($(grep -c '^E:' "$work/lintian") errors, $(grep -c '^W:' "$work/lintian") warnings)" \
     [ "$(grep -c '^[EW]:' "$work/lintian")" = 0 ]
-grep '^[EW]:' "$work/lintian"
+Check "lintian --pedantic finds every binary hardened ($(grep -c 'hardening-' "$work/lintian") hardening tags)" \
+    eval '! grep -q "hardening-" "$work/lintian"'
+grep -E '^[EW]:|hardening-' "$work/lintian"
+sed -n 's/^[IPX]: /  lintian: /p' "$work/lintian"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/sorvane/README.md.gz 2>/dev/null | gzip -dc >"$work/readme"
+Check "the README in /usr/share/doc/sorvane is the project's" cmp -s "$work/readme" "$here/../../README.md"
 
 # ---- Install.
 apt-get install -y -q "$deb" >"$work/install.log" 2>&1
@@ -198,20 +205,24 @@ SettingsDialogSavesFolder() {
     CLEANUP+=("kill $settings 2>/dev/null")
     # Both windows have this title; the settings one is mapped only once it is opened. With no
     # window manager, the button, the field and Save are found at their places in the dialogs'
-    # layout on this screen size (Save below the folder, the single picture, the check box, the
-    # size and the description).
+    # layout: Settings... at three quarters of the main window's width, the folder's field at the
+    # top of the dialog, Save in its bottom right corner, below the folder, the single picture,
+    # the check box, the size and the description.
     main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
+    MAIN_WIDTH=$([ -n "$main" ] && xwininfo -id "$main" | awk '/Width:/ { print $2 }')
     # A window that has just appeared may not take a click yet: click again until it answers.
     for _ in 1 2 3 4 5; do
         [ -n "$main" ] || break
-        xdotool mousemove --window "$main" 983 630 click 1
+        xdotool mousemove --window "$main" $((MAIN_WIDTH * 77 / 100)) 630 click 1
         dialog=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "$main" 3) && break
     done
     if [ -n "$dialog" ]; then
         xdotool windowmove --sync "$dialog" 0 0 windowfocus --sync "$dialog"
+        local size
+        size=$(xwininfo -id "$dialog" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
         xdotool mousemove --window "$dialog" 205 61 click 1 type --delay 20 "$1"
         for _ in 1 2 3 4 5; do
-            xdotool mousemove --window "$dialog" 362 622 click 1
+            xdotool mousemove --window "$dialog" $((${size% *} - 57)) $((${size#* } - 20)) click 1
             # The file wraps the long command over lines; compare it without the white space.
             for _ in $(seq 30); do
                 tr -d ' \t\\\n' <"$home/.xscreensaver" | grep -qF "sorvane-root-images$1" && saved=0 && break
@@ -232,6 +243,10 @@ XscreensaverShowsRain bare-name
 # The settings dialog reads the installed sorvane.xml, offers the folder chooser and saves the
 # folder into the command; the daemon then runs the saver on the user's own folder.
 Check "the settings dialog saves the image folder into ~/.xscreensaver" SettingsDialogSavesFolder "$home/mine"
+# Its main window shows the first and last paragraphs of the description, each on one line: they
+# are short, so it is no wider for Sorvane than for the other savers (1169 pixels here).
+Check "xscreensaver-settings is not widened by the description (${MAIN_WIDTH:-no} pixels wide)" \
+    eval '[ -n "$MAIN_WIDTH" ] && [ "$MAIN_WIDTH" -le 1200 ]'
 sed -i 's/^fade:.*/fade: False/; s/^unfade:.*/unfade: False/' "$home/.xscreensaver"
 XscreensaverShowsRain own-folder
 Check "own-folder: the folder reached the saver ($(cat "$work/own-folder.cmdline" 2>/dev/null))" \

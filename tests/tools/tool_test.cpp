@@ -495,6 +495,31 @@ TEST_F(ToolTest, HelpForEveryCommand)
     EXPECT_EQ(version.out.back(), '\n') << version.out;
 }
 
+TEST_F(ToolTest, ConvertWritesOnlyABmpAndSaysWhyItCannotWrite)
+{
+    WriteBytes(dir / "in.bmp", sorvane::EncodeGrayBmp(8, 8, Bytes(64, 200)));
+    for (const char* out : {"out.png", "out.jpg", "out", "out.bmp.png"}) {
+        Outcome refused = Tool({"convert", Path("in.bmp"), Path(out)});
+        EXPECT_EQ(refused.exit_code, 1) << out;
+        EXPECT_NE(refused.err.find("the output is a 24-bit BMP"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("not " + Path(out)), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(dir / out)) << out;
+    }
+    Outcome capitals = Tool({"convert", Path("in.bmp"), Path("OUT.BMP")});
+    EXPECT_EQ(capitals.exit_code, 0) << capitals.err;
+    EXPECT_EQ(ReadBytes(dir / "OUT.BMP")[0], 'B');
+
+    const std::string missing = Path("no-such-folder/x.bmp");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"convert", Path("in.bmp"), missing}, {"dump", Path("OUT.BMP"), missing}}) {
+        Outcome outcome = Tool(arguments);
+        EXPECT_EQ(outcome.exit_code, 1);
+        EXPECT_NE(outcome.err.find("cannot write " + missing + ": No such file or directory"),
+                  std::string::npos)
+            << outcome.err;
+    }
+}
+
 TEST_F(ToolTest, ConfigShowsAndSetsTheSaversSettingsFile)
 {
     // The tool's own configuration folder, as a user's.

@@ -18,8 +18,9 @@ namespace {
 constexpr char Magic[8] = {'S', 'O', 'R', 'V', 'G', 'L', 'Y', 'F'};
 // Raised whenever what is kept, or how a glyph is rendered and cut to its cell, changes. The
 // number is written in this machine's byte order, so a file from another order fails here too.
-// 2: each size with the densities it was drawn for.
-constexpr std::uint32_t FormatVersion = 2;
+// 2: each size with the densities it was drawn for. 3: DEL and the bytes the code page leaves
+// undefined drawn as a space, not as the missing-glyph box.
+constexpr std::uint32_t FormatVersion = 3;
 // Bounds far above what the rain keeps (about 260 sizes of a few kilobytes each at one scale),
 // so that a damaged count cannot make the reader reserve much.
 constexpr std::uint32_t MostSizes = 8192;

@@ -13,11 +13,16 @@ inline constexpr std::array<char32_t, 32> Windows1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// The code point of a byte; 0 for an undefined byte, which fonts show as their missing glyph.
+// The code point of a byte. DEL and the five bytes the code page leaves undefined are controls
+// with no shape: they are drawn as a space is (nothing, a space wide), never as a font's
+// missing-glyph box.
 constexpr char32_t CodePointOfWindows1252(std::uint8_t byte)
 {
+    if (byte == 0x7F)
+        return U' ';
     if (byte >= 0x80 && byte <= 0x9F) {
-        return Windows1252High[byte - 0x80];
+        const char32_t code = Windows1252High[byte - 0x80];
+        return code != 0 ? code : U' ';
     }
     return byte;
 }
