@@ -22,7 +22,32 @@ class ScreenlessWindow : public CanvasForm {
     }
 
     void Show() override {}
-    void Maximize() override {}
+
+    // A panel and its place on a screen's area, in logical pixels.
+    struct Placed {
+        Canvas* panel;
+        int x = 0;
+        int y = 0;
+    };
+    // One screen of that area over the panels at their places, each at the density it has.
+    CanvasScreen& OneScreen(const std::vector<Placed>& panels, int width, int height)
+    {
+        ScreenLayout layout;
+        layout.rains.push_back({width, height});
+        std::vector<Canvas*> canvases;
+        for (const Placed& placed : panels) {
+            layout.panels.push_back({0, placed.x, placed.y, placed.panel->DisplayDensity()});
+            canvases.push_back(placed.panel);
+        }
+        Arrange(canvases, layout);
+        return *ScreenOf(*panels.front().panel);
+    }
+    // The one screen of a panel alone.
+    CanvasScreen& Alone(Canvas& panel)
+    {
+        ArrangeAlone(panel);
+        return *ScreenOf(panel);
+    }
 
     std::vector<Step> steps; // run one a wait; once they are all run, the program ends
     std::size_t waits = 0;   // the waits that ran a step

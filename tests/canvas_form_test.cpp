@@ -1,8 +1,12 @@
-// Tests of the one canvas window, a wall of panels: a stamp lands on each panel where the hand-worked
-// table says, at the scales laptops use (1.25, 1.5, 1.75) as well as 1 and 2; the real rain drawn
-// over two panels shows, on each, exactly what one panel over the whole area shows there at its
-// scale; the panels share one glyph cache; panels added later take the device context in force; a
-// removed panel gets nothing more; new pixels and a new density keep or repaint what they should.
+// Tests of the one canvas window, a wall of panels grouped into screens: panels grouped as a layout
+// says, each screen with its area and its panels' places, a screen keeping its id (and so its rain)
+// while it keeps a panel, drawing reaching only a screen's own panels; a rain on each of several
+// screens, the same on screens of one size and each what that screen alone shows; a stamp lands on
+// each panel where the hand-worked table says, at the scales laptops use (1.25, 1.5, 1.75) as well as
+// 1 and 2; the real rain drawn over two panels of one screen shows, on each, exactly what one panel
+// over the whole area shows there at its scale; the panels share one glyph cache; panels added later
+// take the device context in force; a removed panel gets nothing more; new pixels and a new density
+// keep or repaint what they should.
 // Its message screen: answered by the four keys and a click on the window's own screens, never in
 // a host's window; drawn on every panel, anew on new pixels; and laid out at six scales as the
 // table says, checked against what it really draws.
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,11 +102,10 @@ TEST(CanvasForm, StampsLandWhereTheTableSaysOnEachPanel)
         Canvas& canvas = wall.AddPanel();
         wall.SetPanelDensity(canvas, Density(c.scale));
         wall.ResizePanel(canvas, 90, 60);
-        wall.Place(canvas, c.panel_x, c.panel_y);
-        wall.SetArea(400, 100);
-        wall.SetForeColor(Rgb(0, 255, 0));
-        wall.SetFontSize(8.0F);
-        EXPECT_TRUE(wall.TextOutA(c.x, c.y, "#"));
+        CanvasScreen& screen = wall.OneScreen({{&left, 0, 0}, {&canvas, c.panel_x, c.panel_y}}, 400, 100);
+        screen.SetForeColor(Rgb(0, 255, 0));
+        screen.SetFontSize(8.0F);
+        EXPECT_TRUE(screen.TextOutA(c.x, c.y, "#"));
 
         Canvas expected(FontFile());
         expected.SetDensity(Density(c.scale));
@@ -131,10 +135,171 @@ TEST(CanvasForm, PanelsShareOneGlyphCache)
     EXPECT_EQ(&first.Glyphs(), &second.Glyphs());
     first.SetDensity(Density(1.5));
     second.SetDensity(Density(1.5));
-    wall.SetFontSize(8.0F);
+    wall.OneScreen({{&first, 0, 0}, {&second, 100, 0}}, 200, 100).SetFontSize(8.0F);
     const SizeCache& size = first.Glyphs().Size(Density(1.5).FontSize26_6(8.0));
     EXPECT_EQ(first.LineHeight(), size.ascender - size.descender);
     EXPECT_EQ(second.LineHeight(), size.ascender - size.descender);
+}
+
+// The panels grouped into screens as the layout says: a screen for each rain, in the layout's
+// order, with the rain's area, and each panel at its place on its rain's screen at its density.
+TEST(CanvasForm, PanelsAreGroupedIntoTheLayoutsRainsEachScreenWithItsAreaAndItsPanelsPlaces)
+{
+    struct Placement {
+        int rain, x, y;
+        double density;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RainScreen> rains;
+        std::vector<Placement> panels; // one for each of three panels; rain -1: left out
+    };
+    const Case cases[] = {
+        {"a rain on each",
+         {{1920, 1080}, {1280, 720}, {640, 360}},
+         {{0, 0, 0, 1.0}, {1, 0, 0, 1.5}, {2, 0, 0, 2.0}}},
+        {"one rain spanned", {{2560, 1080}}, {{0, 0, 0, 1.0}, {0, 1920, 0, 1.0}, {0, 1920, 720, 2.0}}},
+        {"two rains, one over two panels",
+         {{1000, 500}, {800, 600}},
+         {{1, 0, 0, 1.0}, {0, 0, 0, 1.25}, {0, 600, 100, 1.25}}},
+        {"a panel left out", {{800, 600}, {800, 600}}, {{0, 0, 0, 1.0}, {-1, 0, 0, 1.0}, {1, 0, 0, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWall wall;
+        std::vector<Canvas*> panels;
+        ScreenLayout layout{c.rains, {}};
+        for (const Placement& placement : c.panels) {
+            Canvas& panel = wall.AddPanel();
+            wall.ResizePanel(panel, 64, 48);
+            panels.push_back(&panel);
+            layout.panels.push_back({placement.rain, placement.x, placement.y, Density(placement.density)});
+        }
+        wall.Arrange(panels, layout);
+        const std::vector<Screen> screens = wall.Screens();
+        ASSERT_EQ(screens.size(), c.rains.size());
+        for (std::size_t rain = 0; rain < c.rains.size(); ++rain) {
+            EXPECT_EQ(screens[rain].form->Width(), c.rains[rain].width * TwipsPerPixel) << "rain " << rain;
+            EXPECT_EQ(screens[rain].form->Height(), c.rains[rain].height * TwipsPerPixel) << "rain " << rain;
+        }
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            const Placement& placement = c.panels[i];
+            CanvasScreen* screen = wall.ScreenOf(*panels[i]);
+            if (placement.rain < 0) {
+                EXPECT_EQ(screen, nullptr) << "panel " << i;
+                continue;
+            }
+            ASSERT_EQ(screen, screens[static_cast<std::size_t>(placement.rain)].form) << "panel " << i;
+            EXPECT_EQ(screen->PlaceOf(*panels[i]), (CanvasScreen::Place{placement.x, placement.y}))
+                << "panel " << i;
+            EXPECT_EQ(panels[i]->DisplayDensity(), Density(placement.density)) << "panel " << i;
+        }
+    }
+}
+
+// A screen keeps its id while it keeps one of its panels, so that its rain goes on; a rain with none
+// of its panels any more gets a new screen, and an id never comes back.
+TEST(CanvasForm, AScreenKeepsItsIdWhileItKeepsAPanel)
+{
+    TestWall wall;
+    Canvas* a = &wall.AddPanel();
+    Canvas* b = &wall.AddPanel();
+    const auto each = [&](const std::vector<Canvas*>& panels) {
+        ScreenLayout layout;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            layout.rains.push_back({100, 100});
+            layout.panels.push_back({static_cast<int>(i), 0, 0, Density()});
+        }
+        wall.Arrange(panels, layout);
+    };
+    const auto spanned = [&](const std::vector<Canvas*>& panels) {
+        ScreenLayout layout{{{100 * static_cast<int>(panels.size()), 100}}, {}};
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            layout.panels.push_back({0, 100 * static_cast<int>(i), 0, Density()});
+        wall.Arrange(panels, layout);
+    };
+    const auto ids = [&] {
+        std::vector<std::uint64_t> known;
+        for (const Screen& screen : wall.Screens())
+            known.push_back(screen.id);
+        return known;
+    };
+    each({a, b});
+    const std::vector<std::uint64_t> first = ids();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], first[1]);
+
+    wall.RemovePanel(*a);
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{first[1]})) << "the screen of a panel removed goes";
+    Canvas* c = &wall.AddPanel();
+    each({c, b});
+    const std::vector<std::uint64_t> second = ids();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1], first[1]) << "b's screen stays, now second";
+    EXPECT_GT(second[0], first[1]) << "a new monitor, a new screen";
+
+    spanned({b, c});
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{first[1]})) << "spanned: the screen of the first panel";
+    wall.RemovePanel(*b);
+    spanned({c});
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{first[1]})) << "spanned: kept by any panel left";
+    wall.RemovePanel(*c);
+    EXPECT_TRUE(wall.Screens().empty()) << "no panel, no screen";
+    Canvas* d = &wall.AddPanel();
+    each({d});
+    ASSERT_EQ(ids().size(), 1u);
+    EXPECT_GT(ids()[0], second[0]);
+}
+
+// What a screen draws reaches its own panels and no other screen's.
+TEST(CanvasForm, EachScreenDrawsOnItsOwnPanelsAlone)
+{
+    TestWall wall;
+    Canvas& left = wall.AddPanel();
+    Canvas& right = wall.AddPanel();
+    for (Canvas* panel : {&left, &right})
+        wall.ResizePanel(*panel, 80, 40);
+    wall.Arrange({&left, &right}, {{{80, 40}, {80, 40}}, {{0, 0, 0, Density()}, {1, 0, 0, Density()}}});
+    CanvasScreen& first = *wall.ScreenOf(left);
+    first.SetBackColor(Rgb(0, 0, 90));
+    first.SetForeColor(Rgb(0, 255, 0));
+    first.SetFontSize(12.0F);
+    first.TextOutA(5, 5, "W#");
+    EXPECT_EQ(left.PixelAt(70, 35), 0x00005AU);
+    const std::vector<std::uint32_t> drawn = Snapshot(left);
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), 0x00FF00U), 20);
+    EXPECT_EQ(Snapshot(right), std::vector<std::uint32_t>(80 * 40, 0U)) << "the other screen's panel";
+}
+
+// A rain on each screen of a window, all run by one loop: screens of one size show the same rain,
+// and each screen shows what it would show alone, at its density.
+TEST_F(CanvasFormTest, ARainOnEachScreenTheSameOnScreensOfOneSize)
+{
+    constexpr long Frames = 300;
+    MemoryForm alone_1x(480, 200, FontFile());
+    MemoryForm alone_2x(480, 200, FontFile());
+    alone_2x.SetDensity(Density(2.0));
+    RunRainOn(alone_1x, Images(), Frames);
+    RunRainOn(alone_2x, Images(), Frames);
+
+    TestWall wall;
+    std::vector<Canvas*> panels;
+    for (double scale : {1.0, 1.0, 2.0}) {
+        Canvas& panel = wall.AddPanel();
+        wall.SetPanelDensity(panel, Density(scale));
+        wall.ResizePanel(panel, 480, 200);
+        panels.push_back(&panel);
+    }
+    wall.Arrange(panels, {{{480, 200}, {480, 200}, {240, 100}},
+                          {{0, 0, 0, Density(1.0)}, {1, 0, 0, Density(1.0)}, {2, 0, 0, Density(2.0)}}});
+    VirtualClockServices services(ParseClockText("12:00:27"));
+    RunOptions options;
+    options.frame_limit = Frames;
+    ASSERT_EQ(RunProgram(wall, services, PictureSettings{Images(), {}, PictureKinds::DepthBitmaps}, options),
+              0);
+    ExpectSamePart(*panels[0], alone_1x.canvas(), 0, 0, "the first 1x screen");
+    ExpectSamePart(*panels[1], alone_1x.canvas(), 0, 0, "the second 1x screen");
+    ExpectSamePart(*panels[2], alone_2x.canvas(), 0, 0, "the 2x screen");
 }
 
 TEST_F(CanvasFormTest, EachPanelShowsItsPartOfTheOneRainAtItsOwnScale)
@@ -158,18 +323,19 @@ TEST_F(CanvasFormTest, EachPanelShowsItsPartOfTheOneRainAtItsOwnScale)
     for (const auto& panels : walls) {
         TestWall wall;
         std::vector<Canvas*> canvases;
+        std::vector<TestWall::Placed> placed;
         for (const PanelCase& panel : panels) {
             Canvas& canvas = wall.AddPanel();
             wall.SetPanelDensity(canvas, Density(panel.scale));
             wall.ResizePanel(canvas, static_cast<int>(panel.width * panel.scale),
                              static_cast<int>(panel.height * panel.scale));
-            wall.Place(canvas, panel.x, panel.y);
+            placed.push_back({&canvas, panel.x, panel.y});
             canvases.push_back(&canvas);
         }
-        wall.SetArea(AreaWidth, AreaHeight);
-        EXPECT_EQ(wall.Width(), AreaWidth * TwipsPerPixel);
-        EXPECT_EQ(wall.Height(), AreaHeight * TwipsPerPixel);
-        RunRainOn(wall, Images(), Frames);
+        CanvasScreen& screen = wall.OneScreen(placed, AreaWidth, AreaHeight);
+        EXPECT_EQ(screen.Width(), AreaWidth * TwipsPerPixel);
+        EXPECT_EQ(screen.Height(), AreaHeight * TwipsPerPixel);
+        RunRainOn(screen, Images(), Frames);
         for (std::size_t i = 0; i < panels.size(); ++i) {
             const PanelCase& panel = panels[i];
             const std::string what = "panel " + std::to_string(i) + " at " + std::to_string(panel.x) + "," +
@@ -186,25 +352,26 @@ TEST(CanvasForm, APanelAddedLaterTakesTheStateInForceAndARemovedOneGetsNothing)
     TestWall wall;
     Canvas& first = wall.AddPanel();
     wall.ResizePanel(first, 100, 40);
-    wall.SetBackColor(Rgb(0, 0, 90));
-    wall.SetForeColor(Rgb(0, 200, 0));
-    wall.SetFontSize(20.0F);
-    ASSERT_TRUE(wall.SetBkMode(Opaque));
+    CanvasScreen& screen = wall.Alone(first);
+    screen.SetBackColor(Rgb(0, 0, 90));
+    screen.SetForeColor(Rgb(0, 200, 0));
+    screen.SetFontSize(20.0F);
+    ASSERT_TRUE(screen.SetBkMode(Opaque));
     // A value that is no mode is refused, and changes nothing on any panel, nor for those to come.
-    EXPECT_FALSE(wall.SetBkMode(13));
-    EXPECT_FALSE(wall.SetBkMode(0));
+    EXPECT_FALSE(screen.SetBkMode(13));
+    EXPECT_FALSE(screen.SetBkMode(0));
     EXPECT_EQ(first.BkMode(), Opaque);
 
     Canvas& added = wall.AddPanel();
     wall.ResizePanel(added, 100, 40);
-    wall.Place(added, 100, 0);
+    EXPECT_EQ(&wall.OneScreen({{&first, 0, 0}, {&added, 100, 0}}, 200, 40), &screen) << "the same screen";
     EXPECT_EQ(added.PixelAt(50, 20), 0x00005AU) << "the background in force";
     EXPECT_EQ(added.BkMode(), Opaque);
     EXPECT_FLOAT_EQ(added.FontSize(), 20.0F);
 
     // The same text on each, at its own place: the same pixels, so the same colour, size and mode.
-    wall.TextOutA(10, 5, "W");
-    wall.TextOutA(110, 5, "W");
+    screen.TextOutA(10, 5, "W");
+    screen.TextOutA(110, 5, "W");
     long green = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 100; ++x) {
@@ -216,7 +383,8 @@ TEST(CanvasForm, APanelAddedLaterTakesTheStateInForceAndARemovedOneGetsNothing)
 
     wall.RemovePanel(added);
     EXPECT_EQ(wall.PanelCount(), 1U);
-    wall.SetBackColor(Rgb(0, 0, 0));
+    EXPECT_EQ(screen.PanelCount(), 1U);
+    screen.SetBackColor(Rgb(0, 0, 0));
     EXPECT_EQ(first.PixelAt(50, 20), 0U);
 }
 
@@ -228,11 +396,11 @@ TEST(CanvasForm, NewPixelsKeepWhatFitsAndANewDensityRepaints)
     TestWall wall;
     Canvas& panel = wall.AddPanel();
     wall.ResizePanel(panel, 120, 60);
-    wall.FitAreaTo(panel);
-    EXPECT_EQ(wall.Width(), 120 * TwipsPerPixel);
-    wall.SetBackColor(Rgb(0, 0, 90));
-    wall.SetForeColor(Rgb(0, 200, 0));
-    wall.TextOutA(10, 10, "W#");
+    CanvasScreen& screen = wall.Alone(panel);
+    EXPECT_EQ(screen.Width(), 120 * TwipsPerPixel);
+    screen.SetBackColor(Rgb(0, 0, 90));
+    screen.SetForeColor(Rgb(0, 200, 0));
+    screen.TextOutA(10, 10, "W#");
     const std::vector<std::uint32_t> drawn = Snapshot(panel);
 
     wall.ResizePanel(panel, 200, 80);
@@ -243,9 +411,9 @@ TEST(CanvasForm, NewPixelsKeepWhatFitsAndANewDensityRepaints)
     wall.SetPanelDensity(panel, Density(1.0));
     EXPECT_EQ(panel.PixelAt(12, 14), drawn[14 * 120 + 12]) << "the same density keeps the picture";
     wall.SetPanelDensity(panel, Density(2.0));
-    wall.FitAreaTo(panel);
-    EXPECT_EQ(wall.Width(), 100 * TwipsPerPixel);
-    EXPECT_EQ(wall.Height(), 40 * TwipsPerPixel);
+    EXPECT_EQ(&wall.Alone(panel), &screen);
+    EXPECT_EQ(screen.Width(), 100 * TwipsPerPixel);
+    EXPECT_EQ(screen.Height(), 40 * TwipsPerPixel);
     EXPECT_EQ(Snapshot(panel), std::vector<std::uint32_t>(200 * 80, 0x00005AU)) << "repainted";
 }
 
@@ -324,9 +492,10 @@ TEST(CanvasFormMessage, IsDrawnOnEveryPanelAndAnewOnNewPixels)
         window.ResizePanel(first, 400, 200);
         Canvas& second = window.AddPanel();
         window.ResizePanel(second, 300, 150);
-        window.SetBackColor(Rgb(0, 90, 0));
-        window.SetForeColor(Rgb(0, 255, 0));
-        window.TextOutA(5, 5, "#");
+        CanvasScreen& screen = window.OneScreen({{&first, 0, 0}, {&second, 400, 0}}, 700, 200);
+        screen.SetBackColor(Rgb(0, 90, 0));
+        screen.SetForeColor(Rgb(0, 255, 0));
+        screen.TextOutA(5, 5, "#");
         window.steps = {[&](ScreenlessWindow& w) {
                             w.ResizePanel(second, 500, 260);
                             return true;

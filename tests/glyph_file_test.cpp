@@ -291,24 +291,26 @@ class KeepingWall : public testing::ScreenlessWindow {
     explicit KeepingWall(const std::string& file)
     {
         KeepGlyphs(file);
+        std::vector<Placed> panels;
         for (const double scale : {1.0, 2.0}) {
             Canvas& canvas = AddPanel();
             SetPanelDensity(canvas, Density(scale));
             ResizePanel(canvas, static_cast<int>(200 * scale), static_cast<int>(80 * scale));
-            Place(canvas, scale == 1.0 ? 0 : 200, 0);
+            panels.push_back({&canvas, scale == 1.0 ? 0 : 200, 0});
         }
-        SetArea(400, 80);
+        screen = &OneScreen(panels, 400, 80);
     }
     void DrawFrames()
     {
-        SetForeColor(Rgb(0, 255, 0));
+        screen->SetForeColor(Rgb(0, 255, 0));
         for (const float points : WallPoints) {
-            SetFontSize(points);
-            TextOutA(10, 10, "Ag#");
-            TextOutA(210, 10, "Ag#");
+            screen->SetFontSize(points);
+            screen->TextOutA(10, 10, "Ag#");
+            screen->TextOutA(210, 10, "Ag#");
             DoEvents();
         }
     }
+    CanvasScreen* screen = nullptr;
 };
 
 ino_t InodeOf(const std::string& file)
@@ -350,8 +352,8 @@ TEST(GlyphFile, AWallAtTwoDensitiesKeepsTheSizesOfBoth)
     {
         // One frame only: the file is still being read, or read but not yet taken, when it goes.
         KeepingWall wall(file);
-        wall.SetFontSize(WallPoints[0]);
-        wall.TextOutA(10, 10, "Ag#");
+        wall.screen->SetFontSize(WallPoints[0]);
+        wall.screen->TextOutA(10, 10, "Ag#");
         wall.DoEvents();
     }
     EXPECT_EQ(InodeOf(file), written) << "a wall that goes while the file is read takes it in first";

@@ -99,6 +99,16 @@ std::string TakeAnyPicture(Options& options, const OptionName& name, const std::
     return "";
 }
 
+std::string TakeSpan(Options& options, const OptionName& name, const std::optional<std::string>& value)
+{
+    const std::optional<bool> span = value ? ParseYesNo(*value) : true;
+    if (!span)
+        return "\"" + *value + "\" is neither yes nor no: " + name.written + " takes yes or no, as in " +
+               Example(name, "yes");
+    options.span = *span;
+    return "";
+}
+
 std::string ScaleUsage(const OptionName& name)
 {
     return name.written + " takes " + ScaleRangeText() + " (the display's density over 96 dpi), as in " +
@@ -185,6 +195,8 @@ constexpr std::array Table = {
               "pictures of any kind (PNG, JPEG, GIF, TIFF, BMP), not only depth images", TakeAnyPicture},
     OptionRow{"scale", Everywhere, Word, "S", true,
               "the screen's density over 96 dpi, 0.5 to 4 (default: the desktop's)", TakeScale},
+    OptionRow{"span", Everywhere, Switch, "", true,
+              "one rain across all the monitors (default: a rain on each monitor)", TakeSpan},
     OptionRow{"help", Everywhere, Switch, "", false, "show this, and end", TakeHelp},
     OptionRow{"h", Everywhere, Switch, "", false, "", TakeHelp},
     OptionRow{"?", Windows, Switch, "", false, "", TakeHelp},

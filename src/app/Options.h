@@ -48,6 +48,8 @@ struct Options {
     // The display's density over 96 dpi where the desktop tells none (or wrongly): a 4K monitor
     // at 200 % is 2. nullopt: the display's own.
     std::optional<double> scale;
+    // "-span": one rain over all the monitors, rather than a rain on each. nullopt: not given.
+    std::optional<bool> span;
     // Linux: the window a host hands over. "-window-id ID" as written (its reading is the X11
     // back end's, beside XSCREENSAVER_WINDOW); "-root" for that variable's window, else the root.
     std::optional<std::string> window_id;

@@ -1,5 +1,6 @@
-// The one canvas window: each drawing call passed on to every panel, moved to its place and scaled
-// by its density; the glyph step; the message screen.
+// The one canvas window: its panels grouped into screens, each drawing call of a screen passed on to
+// its panels, moved to their places and scaled by their densities; the glyph step; the message
+// screen.
 #include "platform/canvas/CanvasForm.h"
 
 #include <algorithm>
@@ -21,10 +22,92 @@ int Relative(int position, int origin)
 
 } // namespace
 
+CanvasScreen::CanvasScreen(CanvasForm& window, std::uint64_t id, float font_points)
+    : window_(window), id_(id), font_points_(font_points)
+{
+}
+
+std::optional<CanvasScreen::Place> CanvasScreen::PlaceOf(const Canvas& panel) const
+{
+    for (const Member& member : panels_)
+        if (member.canvas == &panel)
+            return Place{member.x, member.y};
+    return std::nullopt;
+}
+
+bool CanvasScreen::Holds(const Canvas& panel) const { return PlaceOf(panel).has_value(); }
+
+void CanvasScreen::Join(Canvas& panel)
+{
+    panel.SetTextColour(text_colour_);
+    panel.SetFontSize(font_points_);
+    panel.SetBkMode(mode_);
+    // A new panel's pixels are its background already; painting them again would touch memory a
+    // window's image has not needed yet.
+    if (panel.Background() != background_)
+        panel.SetBackground(background_);
+}
+
+void CanvasScreen::Show() { window_.Show(); }
+
+void CanvasScreen::DoEvents() { window_.DoEvents(); }
+
+float CanvasScreen::Width() const { return static_cast<float>(area_width_ * TwipsPerPixel); }
+
+float CanvasScreen::Height() const { return static_cast<float>(area_height_ * TwipsPerPixel); }
+
+void CanvasScreen::SetForeColor(Colour colour)
+{
+    text_colour_ = colour;
+    for (Member& member : panels_)
+        member.canvas->SetTextColour(colour);
+}
+
+void CanvasScreen::SetFontSize(float points)
+{
+    font_points_ = points;
+    for (Member& member : panels_)
+        member.canvas->SetFontSize(points);
+}
+
+void CanvasScreen::SetBackColor(Colour colour)
+{
+    background_ = colour;
+    drawn_ = false;
+    for (Member& member : panels_)
+        member.canvas->SetBackground(colour);
+}
+
+bool CanvasScreen::SetBkMode(int mode)
+{
+    if (mode != Transparent && mode != Opaque)
+        return false;
+    mode_ = mode;
+    for (Member& member : panels_)
+        member.canvas->SetBkMode(mode);
+    return true;
+}
+
+bool CanvasScreen::TextOutA(int x, int y, std::string_view text)
+{
+    drawn_ = true;
+    for (Member& member : panels_) {
+        Canvas& canvas = *member.canvas;
+        const Density density = canvas.DisplayDensity();
+        const int left = density.Physical(Relative(x, member.x));
+        const int top = density.Physical(Relative(y, member.y));
+        // Text starting right of or below a panel cannot touch it; the canvas clips the rest.
+        if (left >= canvas.Width() || top >= canvas.Height())
+            continue;
+        canvas.TextOut(left, top, text);
+    }
+    return true;
+}
+
 // The font is loaded now rather than with the first panel; a canvas gives the starting size.
 CanvasForm::CanvasForm(const std::string& font_file)
     : glyphs_(std::make_shared<GlyphCache>(font_file)), keeper_(*glyphs_),
-      font_points_(Canvas(glyphs_).FontSize())
+      initial_points_(Canvas(glyphs_).FontSize())
 {
 }
 
@@ -32,45 +115,72 @@ CanvasForm::~CanvasForm() = default;
 
 Canvas& CanvasForm::AddPanel()
 {
-    auto canvas = std::make_unique<Canvas>(glyphs_);
-    canvas->SetTextColour(text_colour_);
-    canvas->SetFontSize(font_points_);
-    canvas->SetBackground(background_);
-    canvas->SetBkMode(mode_);
-    panels_.push_back(Panel{std::move(canvas), 0, 0});
-    return *panels_.back().canvas;
+    panels_.push_back(std::make_unique<Canvas>(glyphs_));
+    Canvas& panel = *panels_.back();
+    panel.SetFontSize(initial_points_);
+    return panel;
 }
 
 void CanvasForm::RemovePanel(const Canvas& panel)
 {
-    std::erase_if(panels_, [&](const Panel& known) { return known.canvas.get() == &panel; });
+    for (auto& screen : screens_)
+        std::erase_if(screen->panels_,
+                      [&](const CanvasScreen::Member& member) { return member.canvas == &panel; });
+    std::erase_if(screens_, [](const auto& screen) { return screen->panels_.empty(); });
+    std::erase_if(panels_, [&](const auto& known) { return known.get() == &panel; });
 }
 
-CanvasForm::Panel* CanvasForm::Find(const Canvas& canvas)
+void CanvasForm::Arrange(const std::vector<Canvas*>& panels, const ScreenLayout& layout)
 {
-    const auto found = std::find_if(panels_.begin(), panels_.end(),
-                                    [&](const Panel& panel) { return panel.canvas.get() == &canvas; });
-    return found == panels_.end() ? nullptr : &*found;
-}
-
-void CanvasForm::Place(const Canvas& panel, int x, int y)
-{
-    if (Panel* placed = Find(panel)) {
-        placed->x = x;
-        placed->y = y;
+    std::vector<std::unique_ptr<CanvasScreen>> old = std::move(screens_);
+    screens_.clear();
+    for (std::size_t rain = 0; rain < layout.rains.size(); ++rain) {
+        std::vector<std::size_t> members;
+        for (std::size_t i = 0; i < panels.size() && i < layout.panels.size(); ++i)
+            if (layout.panels[i].rain == static_cast<int>(rain))
+                members.push_back(i);
+        // The screen that shows the first of these panels goes on showing this rain.
+        std::unique_ptr<CanvasScreen> screen;
+        for (std::size_t i : members) {
+            const auto found = std::find_if(
+                old.begin(), old.end(), [&](const auto& known) { return known && known->Holds(*panels[i]); });
+            if (found != old.end()) {
+                screen = std::move(*found);
+                break;
+            }
+        }
+        if (!screen)
+            screen = std::make_unique<CanvasScreen>(*this, ++last_id_, initial_points_);
+        screen->area_width_ = std::max(layout.rains[rain].width, 0);
+        screen->area_height_ = std::max(layout.rains[rain].height, 0);
+        std::vector<CanvasScreen::Member> placed;
+        for (std::size_t i : members) {
+            Canvas& panel = *panels[i];
+            if (!screen->Holds(panel))
+                screen->Join(panel);
+            SetPanelDensity(panel, layout.panels[i].density);
+            placed.push_back({&panel, layout.panels[i].x, layout.panels[i].y});
+        }
+        screen->panels_ = std::move(placed);
+        screens_.push_back(std::move(screen));
     }
 }
 
-void CanvasForm::SetArea(int width, int height)
-{
-    area_width_ = std::max(width, 0);
-    area_height_ = std::max(height, 0);
-}
-
-void CanvasForm::FitAreaTo(const Canvas& panel)
+void CanvasForm::ArrangeAlone(Canvas& panel)
 {
     const Density density = panel.DisplayDensity();
-    SetArea(density.Logical(panel.Width()), density.Logical(panel.Height()));
+    ScreenLayout layout;
+    layout.rains.push_back({density.Logical(panel.Width()), density.Logical(panel.Height())});
+    layout.panels.push_back({0, 0, 0, density});
+    Arrange({&panel}, layout);
+}
+
+CanvasScreen* CanvasForm::ScreenOf(const Canvas& panel) const
+{
+    for (const auto& screen : screens_)
+        if (screen->Holds(panel))
+            return screen.get();
+    return nullptr;
 }
 
 void CanvasForm::ResizePanel(Canvas& panel, int width, int height)
@@ -95,59 +205,21 @@ void CanvasForm::SetPanelDensity(Canvas& panel, Density density)
     if (message_)
         DrawMessage(panel);
     else
-        panel.SetBackground(background_);
+        panel.SetBackground(panel.Background());
 }
 
-float CanvasForm::Width() const { return static_cast<float>(area_width_ * TwipsPerPixel); }
-
-float CanvasForm::Height() const { return static_cast<float>(area_height_ * TwipsPerPixel); }
-
-void CanvasForm::SetForeColor(Colour colour)
+std::vector<Screen> CanvasForm::Screens()
 {
-    text_colour_ = colour;
-    for (Panel& panel : panels_)
-        panel.canvas->SetTextColour(colour);
+    std::vector<Screen> screens;
+    for (const auto& screen : screens_)
+        screens.push_back({screen->Id(), screen.get()});
+    return screens;
 }
 
-void CanvasForm::SetFontSize(float points)
+bool CanvasForm::ShowsOnlyBlack() const
 {
-    font_points_ = points;
-    for (Panel& panel : panels_)
-        panel.canvas->SetFontSize(points);
-}
-
-void CanvasForm::SetBackColor(Colour colour)
-{
-    background_ = colour;
-    drawn_ = false;
-    for (Panel& panel : panels_)
-        panel.canvas->SetBackground(colour);
-}
-
-bool CanvasForm::SetBkMode(int mode)
-{
-    if (mode != Transparent && mode != Opaque)
-        return false;
-    mode_ = mode;
-    for (Panel& panel : panels_)
-        panel.canvas->SetBkMode(mode);
-    return true;
-}
-
-bool CanvasForm::TextOutA(int x, int y, std::string_view text)
-{
-    drawn_ = true;
-    for (Panel& panel : panels_) {
-        Canvas& canvas = *panel.canvas;
-        const Density density = canvas.DisplayDensity();
-        const int left = density.Physical(Relative(x, panel.x));
-        const int top = density.Physical(Relative(y, panel.y));
-        // Text starting right of or below a panel cannot touch it; the canvas clips the rest.
-        if (left >= canvas.Width() || top >= canvas.Height())
-            continue;
-        canvas.TextOut(left, top, text);
-    }
-    return true;
+    return !message_drawn_ && std::all_of(screens_.begin(), screens_.end(),
+                                          [](const auto& screen) { return screen->OnlyBlack(); });
 }
 
 void CanvasForm::DoEvents()
@@ -167,8 +239,8 @@ void CanvasForm::ShowMessage(const std::string& text, const std::string& caption
     // Only what the user does from here on answers it.
     clicked_ = answered_ = false;
     try {
-        for (Panel& panel : panels_)
-            DrawMessage(*panel.canvas);
+        for (auto& panel : panels_)
+            DrawMessage(*panel);
         while (!answered_ && AwaitMessageEvents()) {
         }
     } catch (...) {
@@ -185,7 +257,7 @@ std::vector<Rect> CanvasForm::MessageAreas(const Canvas& panel)
 
 void CanvasForm::DrawMessage(Canvas& panel)
 {
-    drawn_ = true;
+    message_drawn_ = true;
     panel.SetBackground(Rgb(0, 0, 0));
     for (const Rect& area : MessageAreas(panel))
         DrawScreenMessage(panel, *message_, area);

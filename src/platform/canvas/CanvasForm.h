@@ -1,20 +1,24 @@
-// The screen window drawn on software canvases, which every Linux back end builds on: Form1's
-// device context (colours, font size, background modes, TextOutA) and its size in twips, over a
-// wall of one or more panels. The rain lays itself out once on one logical area (96-dpi pixels);
-// each panel is a canvas that shows a part of it, placed on the area and drawn at its own density,
-// so that a 1x and a 2x screen side by side are both sharp, and the parts that no panel shows (the
-// gaps between screens of different sizes) cost nothing. X11 is a wall of one panel, Wayland one
-// panel an output, the memory back end a wall with nothing to present. The panels share one glyph
-// cache, kept from one run to the next (GlyphKeeper.h).
-// What every back end needs lives here once: the glyph step after each frame, the background-mode
-// check, new pixels that keep what still fits, and the message screen. A back end adds only what
-// its platform does: show what changed, turn its events into the program's endings and the user's
-// answers, and wait (posix/EndingSignals.h).
+// The screen window drawn on software canvases, which every Linux back end builds on: a wall of one
+// or more panels, each a canvas that shows its part of a rain at its own density, grouped into the
+// screens of a set (ScreenSet), one rain each. A screen (CanvasScreen) is a Form1: its device context
+// (colours, font size, background modes, TextOutA) and its size in twips, over one logical area
+// (96-dpi pixels) on which its panels are placed, so that a 1x and a 2x monitor side by side are both
+// sharp, and the parts that no panel shows (the gaps between monitors of different sizes) cost
+// nothing. By default each monitor is a screen of one panel with a rain of its own; spanned, one
+// screen holds every panel. A host's window, the memory back end and a compositor's one toplevel are
+// one screen of one panel. The panels share one glyph cache, kept from one run to the next
+// (GlyphKeeper.h).
+// What every back end needs lives here once: the panels' grouping into screens as a layout says
+// (ScreenLayout.h), the glyph step after each frame, the background-mode check, new pixels that keep
+// what still fits, and the message screen, drawn on every panel. A back end adds only what its
+// platform does: show what changed, turn its events into the program's endings and the user's
+// answers, wait (posix/EndingSignals.h), and wait on while it has no screen at all.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/GlyphKeeper.h"
 #include "platform/canvas/MessageText.h"
+#include "platform/layout/ScreenLayout.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -26,6 +30,8 @@
 
 namespace sorvane {
 
+class CanvasForm;
+
 // The keys that answer a message, on every back end; each finds them among its own key codes.
 enum class MessageKey { Return, KeypadEnter, Space, Escape };
 
@@ -36,7 +42,66 @@ enum class MessagePlace {
     HostWindow, // a host's window: the text alone, until the program ends (the host holds the input)
 };
 
-class CanvasForm : public Form1 {
+// One screen of the window: a rain's logical area and the panels that show it. Every drawing call
+// goes to each of its panels, moved to the panel's place and scaled by its density. Show, Maximize
+// and DoEvents are the window's, so that a screen alone runs the design's one-window loop.
+class CanvasScreen final : public Form1 {
+  public:
+    CanvasScreen(CanvasForm& window, std::uint64_t id, float font_points);
+    CanvasScreen(const CanvasScreen&) = delete;
+    CanvasScreen& operator=(const CanvasScreen&) = delete;
+
+    std::uint64_t Id() const { return id_; }
+    // Its area in logical pixels, and where a panel's top-left corner sits on it (nullopt: not its).
+    int AreaWidth() const { return area_width_; }
+    int AreaHeight() const { return area_height_; }
+    struct Place {
+        int x = 0;
+        int y = 0;
+        bool operator==(const Place&) const = default;
+    };
+    std::optional<Place> PlaceOf(const Canvas& panel) const;
+    std::size_t PanelCount() const { return panels_.size(); }
+
+    void Show() override;
+    // The window opens full screen.
+    void Maximize() override {}
+    float Width() const override;
+    float Height() const override;
+    void SetForeColor(Colour colour) override;
+    void SetFontSize(float points) override;
+    void SetBackColor(Colour colour) override;
+    bool SetBkMode(int mode) override;
+    bool TextOutA(int x, int y, std::string_view text) override;
+    void DoEvents() override;
+
+  private:
+    friend class CanvasForm;
+    struct Member {
+        Canvas* canvas = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+
+    // The panel takes the device context in force, and the background where it shows another.
+    void Join(Canvas& panel);
+    bool Holds(const Canvas& panel) const;
+    // True while it shows nothing but a black background.
+    bool OnlyBlack() const { return !drawn_ && background_ == Rgb(0, 0, 0); }
+
+    CanvasForm& window_;
+    std::uint64_t id_;
+    std::vector<Member> panels_;
+    int area_width_ = 0;
+    int area_height_ = 0;
+    Colour text_colour_ = 0;
+    float font_points_ = 0;
+    Colour background_ = 0;
+    int mode_ = Transparent;
+    bool drawn_ = false;
+};
+
+class CanvasForm : public ScreenSet {
   public:
     explicit CanvasForm(const std::string& font_file);
     ~CanvasForm() override;
@@ -46,34 +111,35 @@ class CanvasForm : public Form1 {
     // Glyphs rendered in earlier runs are kept in the file. An empty name keeps nothing.
     void KeepGlyphs(std::string file) { keeper_.Keep(std::move(file)); }
 
-    // A new panel, empty until it is given pixels, with the device context's state in force (text
-    // colour, font size, background, background mode). It stays until RemovePanel.
+    // A new panel, empty until it is given pixels, on no screen until the window is arranged. It
+    // stays until RemovePanel, which takes it off its screen; a screen left with no panel goes.
     Canvas& AddPanel();
     void RemovePanel(const Canvas& panel);
     std::size_t PanelCount() const { return panels_.size(); }
-    // Where the panel's top-left corner sits on the area, in logical pixels.
-    void Place(const Canvas& panel, int x, int y);
-    // The area's size in logical pixels: what Width and Height report.
-    void SetArea(int width, int height);
-    // The area of a wall of one panel at the origin: the panel's size in logical pixels.
-    void FitAreaTo(const Canvas& panel);
+
+    // Groups the panels into screens as the layout says: panels[i] is the layout's panels[i], on its
+    // rain's screen at its place and density. A screen that keeps one of its panels keeps its id,
+    // and so its rain; a rain with none of them gets a new screen, which starts as a new window's
+    // does. A panel that joins a screen takes that screen's device context. Panels left out are on
+    // no screen, and so are screens whose panels all went.
+    void Arrange(const std::vector<Canvas*>& panels, const ScreenLayout& layout);
+    // One screen of the one panel at its origin, its area the panel's size in logical pixels.
+    void ArrangeAlone(Canvas& panel);
+    // The screen that shows the panel; nullptr where none does.
+    CanvasScreen* ScreenOf(const Canvas& panel) const;
+
     // New pixels for a panel: its own (Canvas::Resize), or a window's image (Canvas::AttachPixels).
     // What still fits is kept, and the rest shows the background; with a message up, the message
     // is drawn on them anew.
     void ResizePanel(Canvas& panel, int width, int height);
     void AttachPanel(Canvas& panel, std::uint32_t* pixels, int width, int height, int pitch_bytes);
     // The panel's display density. What was drawn at the one before would stay too small or too
-    // large until the next flash, so the panel is painted in the background (or the message is
+    // large until the next flash, so the panel is painted in its background (or the message is
     // drawn on it anew).
     void SetPanelDensity(Canvas& panel, Density density);
 
-    float Width() const override;
-    float Height() const override;
-    void SetForeColor(Colour colour) override;
-    void SetFontSize(float points) override;
-    void SetBackColor(Colour colour) override;
-    bool SetBkMode(int mode) override;
-    bool TextOutA(int x, int y, std::string_view text) override;
+    // The screens, in the layout's order of rains.
+    std::vector<Screen> Screens() override;
     // Shows what changed, takes in the kept glyphs once they have been read, and processes the
     // events (ProcessEvents).
     void DoEvents() final;
@@ -94,40 +160,33 @@ class CanvasForm : public Form1 {
     // Shows what changed on every panel (each canvas's TakeChanges).
     virtual void PresentChanges() = 0;
     // Handles the events that came, throwing ProgramEnd where one ends the program; may wait (for
-    // frames, while no one can see the window).
+    // frames, while no one can see the window). While there is no screen at all it does not return
+    // until one comes (or the program ends), and that wait costs nothing.
     virtual void ProcessEvents() = 0;
     // Makes ready for a message with the caption: where it can be shown, and how.
     virtual MessagePlace BeginMessage(const std::string& caption) = 0;
     // With a message up: shows what changed, waits for events and handles them. False once the
     // program is to end (a signal, the window or the connection gone).
     virtual bool AwaitMessageEvents() = 0;
-    // Where on the panel the message goes, in its pixels; one message in each area given. The
-    // whole panel unless the back end knows better (a window over several monitors).
+    // Where on the panel the message goes, in its pixels; one message in each area given.
     virtual std::vector<Rect> MessageAreas(const Canvas& panel);
 
     // True while the panels hold nothing but a black background.
-    bool ShowsOnlyBlack() const { return !drawn_ && background_ == Rgb(0, 0, 0); }
+    bool ShowsOnlyBlack() const;
+    bool HasScreens() const { return !screens_.empty(); }
 
   private:
-    struct Panel {
-        std::unique_ptr<Canvas> canvas;
-        int x = 0;
-        int y = 0;
-    };
+    friend class CanvasScreen;
 
-    Panel* Find(const Canvas& canvas);
     void DrawMessage(Canvas& panel);
 
     std::shared_ptr<GlyphCache> glyphs_;
     GlyphKeeper keeper_;
-    std::vector<Panel> panels_;
-    int area_width_ = 0;
-    int area_height_ = 0;
-    Colour text_colour_ = 0;
-    float font_points_ = 0;
-    Colour background_ = 0;
-    int mode_ = Transparent;
-    bool drawn_ = false;
+    float initial_points_;
+    std::vector<std::unique_ptr<Canvas>> panels_;
+    std::vector<std::unique_ptr<CanvasScreen>> screens_;
+    std::uint64_t last_id_ = 0;
+    bool message_drawn_ = false;
 
     bool clicked_ = false;
     std::optional<ScreenMessage> message_;

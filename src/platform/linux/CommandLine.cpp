@@ -65,6 +65,7 @@ LinuxOptions ReadLinuxOptions(const std::vector<std::string>& arguments, const S
     const Options options = OptionsOverSettings(settings, given);
     linux_options.pictures = options.pictures;
     linux_options.scale = options.scale;
+    linux_options.span = options.span.value_or(false);
     linux_options.host = ChooseHostWindow(options.window_id, options.root, surroundings.xscreensaver_window);
     linux_options.help = options.help;
     linux_options.version = options.version;

@@ -27,6 +27,7 @@ Surroundings ProcessSurroundings();
 struct LinuxOptions {
     PictureOptions pictures; // paths absolute where the surroundings allow
     std::optional<double> scale;
+    bool span = false; // one rain over all the monitors, on our own window
     HostWindowRequest host;
     bool help = false;
     bool version = false;

@@ -29,6 +29,7 @@ using sorvane::PosixServices;
 struct Options {
     sorvane::PictureSettings pictures;
     std::optional<double> scale;
+    sorvane::Spread spread = sorvane::Spread::PerMonitor;
     std::uintptr_t host_window = 0; // 0: a window of our own
     bool root = false;              // -root with no window named: the root window of the display
 };
@@ -74,13 +75,14 @@ std::unique_ptr<sorvane::CanvasForm> OpenWindow(const PickedDisplay& display, co
     if (display.x11) {
         const std::uintptr_t host =
             options.root && !options.host_window ? DefaultRootWindow(display.x11) : options.host_window;
-        return std::make_unique<sorvane::X11Form>(display.x11, font_file, host, options.scale);
+        return std::make_unique<sorvane::X11Form>(display.x11, font_file, host, options.scale,
+                                                  options.spread);
     }
-    return std::make_unique<sorvane::WaylandForm>(font_file, display.wayland, options.scale);
+    return std::make_unique<sorvane::WaylandForm>(font_file, display.wayland, options.scale, options.spread);
 }
 
-// The program in the window, with the services' messages shown there too; the whole-process
-// benchmark measures the real window through a wrapper.
+// The program on the window's screens, a rain each, with the services' messages shown there too;
+// the whole-process benchmark measures the real screens through a wrapper.
 int RunIn(sorvane::CanvasForm& form, PosixServices& services, const Options& options)
 {
     form.KeepGlyphs(sorvane::UserCacheFile("glyphs"));
@@ -125,6 +127,7 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& arguments, Po
     options.pictures.single_picture = read.pictures.single_picture.value_or("");
     options.pictures.kinds = read.pictures.kinds.value_or(sorvane::PictureKinds::DepthBitmaps);
     options.scale = read.scale;
+    options.spread = read.span ? sorvane::Spread::Span : sorvane::Spread::PerMonitor;
     options.host_window = read.host.window_id.value_or(0);
     options.root = read.host.root;
     return options;

@@ -1,3 +1,4 @@
+// The frame log (see FrameLog.h).
 #include "platform/posix/FrameLog.h"
 
 #include <cstdio>
@@ -69,27 +70,44 @@ void FrameLog::Shown()
 void FrameLog::Show()
 {
     // The window shows its first picture, the background, as it opens.
-    form_.Show();
+    screens_.Show();
     Shown();
 }
 
-void FrameLog::SetBackColor(Colour colour)
+std::vector<Screen> FrameLog::Screens()
 {
-    form_.SetBackColor(colour);
-    changed_ = true;
+    std::vector<Screen> screens = screens_.Screens();
+    std::map<std::uint64_t, std::unique_ptr<Measured>> kept;
+    for (Screen& screen : screens) {
+        auto found = measured_.find(screen.id);
+        std::unique_ptr<Measured> measured = found != measured_.end()
+                                                 ? std::move(found->second)
+                                                 : std::make_unique<Measured>(*this, *screen.form);
+        measured->Follow(*screen.form);
+        screen.form = measured.get();
+        kept.emplace(screen.id, std::move(measured));
+    }
+    measured_ = std::move(kept);
+    return screens;
 }
 
-bool FrameLog::TextOutA(int x, int y, std::string_view text)
+void FrameLog::Measured::SetBackColor(Colour colour)
 {
-    changed_ = true;
-    return form_.TextOutA(x, y, text);
+    form_->SetBackColor(colour);
+    log_.changed_ = true;
+}
+
+bool FrameLog::Measured::TextOutA(int x, int y, std::string_view text)
+{
+    log_.changed_ = true;
+    return form_->TextOutA(x, y, text);
 }
 
 void FrameLog::DoEvents()
 {
     // The window shows what changed at the start of its event processing.
     const bool changed = changed_;
-    form_.DoEvents();
+    screens_.DoEvents();
     if (changed)
         Shown();
 }

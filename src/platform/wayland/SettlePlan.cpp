@@ -16,13 +16,15 @@ const OutputFacts* OutputOf(const ViewFacts& view, const Snapshot& snapshot)
     return found == snapshot.outputs.end() ? nullptr : &*found;
 }
 
+bool Gone(const OutputFacts& output) { return output.removed; }
+
 // Closed by the compositor for its own reasons, not because its output went: the rain ends.
 bool ClosedAlone(const ViewFacts& view, const Snapshot& snapshot)
 {
     if (view.state != SurfaceState::Closed)
         return false;
     const OutputFacts* output = OutputOf(view, snapshot);
-    return !(snapshot.shell == Shell::Layer && output && output->removed);
+    return !(snapshot.shell == Shell::Layer && output && Gone(*output));
 }
 
 // Zero leaves the size to us: the size in use, or a stand-in before there is one.
@@ -81,7 +83,7 @@ SettlePlan PlanSettle(const Snapshot& snapshot)
         const ViewFacts& view = snapshot.views[i];
         ViewSteps& steps = plan.views[i];
         const OutputFacts* output = OutputOf(view, snapshot);
-        if (output && output->removed)
+        if (output && Gone(*output))
             output = nullptr;
         if (layered && (view.state == SurfaceState::Closed || !output)) {
             steps.destroy = true;
@@ -101,13 +103,10 @@ SettlePlan PlanSettle(const Snapshot& snapshot)
     if (!layered)
         return plan;
     for (const OutputFacts& output : snapshot.outputs) {
-        if (output.ready && !output.removed &&
+        if (output.ready && !Gone(output) &&
             std::find(covered.begin(), covered.end(), output.name) == covered.end())
             plan.cover.push_back(output.name);
     }
-    // The last output went: nothing is left to cover.
-    if (snapshot.shown && covered.empty() && plan.cover.empty())
-        plan.verdict = Verdict::Dismissed;
     return plan;
 }
 

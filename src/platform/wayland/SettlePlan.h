@@ -72,7 +72,8 @@ enum class Verdict {
     // A layer surface was closed on an output that is still there: that may be the output going
     // away, with its removal still on the way. Plan again after a round trip.
     AwaitRemovals,
-    // The compositor closed a surface for good, or the last output went: the rain ends.
+    // The compositor closed a surface for good: the rain ends. (Outputs that all go leave the rain
+    // waiting for the next one.)
     Dismissed,
 };
 

@@ -30,19 +30,20 @@ constexpr int StartUpPollMilliseconds = 100;
 } // namespace
 
 struct WaylandState {
-    WaylandState(CanvasForm& on, wl_display* display, std::optional<double> scale)
-        : wall(on), user_scale(scale), connection(display), input(on), globals(outputs, input),
-          views(wall, globals, outputs, relayout)
+    WaylandState(CanvasForm& on, wl_display* display, std::optional<double> scale, Spread spread_)
+        : wall(on), user_scale(scale), spread(spread_), connection(display), input(on),
+          globals(outputs, input), views(wall, globals, outputs, relayout)
     {
     }
 
     CanvasForm& wall;
     std::optional<double> user_scale;
+    Spread spread;
     // Something moved, came, went or changed scale: the wall is laid out again.
     bool relayout = false;
     Shell shell = Shell::Layer;
     bool shown = false;
-    // The compositor closed a surface for good, or took the last output away.
+    // The compositor closed a surface for good.
     bool dismissed = false;
 
     // Let go in the reverse order: surfaces first, the connection last.
@@ -152,14 +153,9 @@ void WaylandState::LayOut()
         monitors.push_back(monitor);
         placed.push_back(view->canvas);
     }
-    const ScreenLayout laid_out = LayOutScreens(monitors, DesktopUnits::Logical, Spread::Span, user_scale);
-    wall.SetArea(laid_out.rains.empty() ? 0 : laid_out.rains.front().width,
-                 laid_out.rains.empty() ? 0 : laid_out.rains.front().height);
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        wall.Place(*placed[i], laid_out.panels[i].x, laid_out.panels[i].y);
-        // KWin, for one, sends an output's scale only once the first frames are on it.
-        wall.SetPanelDensity(*placed[i], laid_out.panels[i].density);
-    }
+    // KWin, for one, sends an output's scale only once the first frames are on it: the densities
+    // are the outputs' as they stand, each time.
+    wall.Arrange(placed, LayOutScreens(monitors, DesktopUnits::Logical, spread, user_scale));
 }
 
 // Commits what changed on every surface the compositor takes a frame for; the plan says how long to
@@ -200,8 +196,9 @@ void WaylandState::WaitFor(const FramePlan& plan, int otherwise_milliseconds)
     }
 }
 
-WaylandForm::WaylandForm(const std::string& font_file, wl_display* display, std::optional<double> scale)
-    : CanvasForm(font_file), state_(std::make_unique<WaylandState>(*this, display, scale))
+WaylandForm::WaylandForm(const std::string& font_file, wl_display* display, std::optional<double> scale,
+                         Spread spread)
+    : CanvasForm(font_file), state_(std::make_unique<WaylandState>(*this, display, scale, spread))
 {
 }
 
@@ -222,12 +219,9 @@ void WaylandForm::Show()
         throw RunTimeError("the Wayland compositor offers no surfaces in shared memory");
 
     if (state.globals.LayerShell()) {
+        // With no output yet, the rain waits for the first (see ProcessEvents).
         state.shell = Shell::Layer;
         state.Settle();
-        if (state.views.Empty()) {
-            std::cerr << "sorvane: the Wayland compositor has no output to cover\n";
-            throw ProgramEnd{ExitClean};
-        }
     } else if (state.globals.WmBase()) {
         std::cerr << "sorvane: the Wayland compositor offers no layer shell: one full-screen window covers "
                      "one output, below whatever the compositor keeps above full-screen windows\n";
@@ -269,9 +263,6 @@ void WaylandForm::Show()
     state.Present();
 }
 
-// Already full screen: see Show.
-void WaylandForm::Maximize() {}
-
 void WaylandForm::PresentChanges() { state_->Present(); }
 
 void WaylandForm::ProcessEvents()
@@ -286,6 +277,11 @@ void WaylandForm::ProcessEvents()
         if (state.Ended())
             throw ProgramEnd{ExitClean};
         const FramePlan plan = state.Present();
+        // With no output to draw on, the rain waits for one, as long as it takes.
+        if (!HasScreens()) {
+            state.connection.Pump(-1);
+            continue;
+        }
         if (plan.wait == FrameWait::None)
             return;
         state.WaitFor(plan, 0);

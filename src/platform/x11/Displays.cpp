@@ -17,28 +17,47 @@ namespace {
 constexpr int ConnectTries = 6;
 constexpr useconds_t ConnectRetryMicroseconds = 100'000;
 
+} // namespace
+
 Rect WholeScreen(Display* display)
 {
     return {0, 0, DisplayWidth(display, DefaultScreen(display)),
             DisplayHeight(display, DefaultScreen(display))};
 }
 
-} // namespace
-
-std::vector<Rect> MonitorAreas(Display* display)
+std::optional<std::vector<NamedMonitor>> RandrMonitors(Display* display)
 {
-    std::vector<Rect> monitors;
-    int event_base = 0, error_base = 0;
-    if (!XRRQueryExtension(display, &event_base, &error_base))
-        return monitors;
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+        (major == 1 && minor < 5) || major < 1)
+        return std::nullopt;
+    std::vector<NamedMonitor> monitors;
     int count = 0;
     if (XRRMonitorInfo* found = XRRGetMonitors(display, DefaultRootWindow(display), True, &count)) {
         for (int i = 0; i < count; ++i)
-            if (found[i].width > 0 && found[i].height > 0)
-                monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
+            monitors.push_back({found[i].name, {found[i].x, found[i].y, found[i].width, found[i].height}});
         XRRFreeMonitors(found);
     }
     return monitors;
+}
+
+int WatchMonitors(Display* display)
+{
+    int event_base = 0, error_base = 0;
+    if (!XRRQueryExtension(display, &event_base, &error_base))
+        return -1;
+    XRRSelectInput(display, DefaultRootWindow(display),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    return event_base;
+}
+
+bool MonitorsMayHaveChanged(XEvent& event, int event_base)
+{
+    if (event_base < 0 ||
+        (event.type != event_base + RRScreenChangeNotify && event.type != event_base + RRNotify))
+        return false;
+    XRRUpdateConfiguration(&event);
+    return true;
 }
 
 Display* OpenX11Display()
@@ -54,8 +73,6 @@ Display* OpenX11Display()
         usleep(ConnectRetryMicroseconds);
     }
 }
-
-Desktop DesktopArea(Display* display) { return DesktopOf(MonitorAreas(display), WholeScreen(display)); }
 
 DpmsReport ProbeDpms(Display* display)
 {

@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -19,11 +20,19 @@ namespace sorvane {
 // believed only once it has lasted half a second. nullptr when DISPLAY is unset or nothing answers.
 Display* OpenX11Display();
 
-// The whole desktop and how many monitors make it up.
-Desktop DesktopArea(Display* display);
+// The screen's whole area.
+Rect WholeScreen(Display* display);
 
-// The monitors as RandR tells them, in its order; none where it tells none.
-std::vector<Rect> MonitorAreas(Display* display);
+// The monitors that are on, as RandR lists them, in its order; nullopt where the server has no
+// RandR 1.5, which lists monitors.
+std::optional<std::vector<NamedMonitor>> RandrMonitors(Display* display);
+
+// Asks for RandR's news of the screen (its size, its CRTCs and outputs, and so its monitors), and
+// returns the base of RandR's event codes; -1 where there is no RandR.
+int WatchMonitors(Display* display);
+// True for an event of RandR's (event_base from WatchMonitors) after which the monitors may have
+// changed; Xlib's idea of the screen's size is brought up to date with it.
+bool MonitorsMayHaveChanged(XEvent& event, int event_base);
 
 // Whether the display has the DPMS extension and monitors it can power down: asked once.
 DpmsReport ProbeDpms(Display* display);

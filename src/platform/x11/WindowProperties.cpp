@@ -32,6 +32,21 @@ void SetWindowTitle(Display* display, Window window, const std::string& title)
                     static_cast<int>(title.size()));
 }
 
+void AskFullScreen(Display* display, Window window, WindowSize size)
+{
+    // The EWMH request to the root window: remove (0) or add (1) the state, from an application (1).
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = size == WindowSize::FullScreen ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(Intern(display, "_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
+
 void SetWindowProperties(Display* display, Window window, const WindowLook& look)
 {
     SetWindowTitle(display, window, look.title);

@@ -30,5 +30,7 @@ struct WindowLook {
 void SetWindowProperties(Display* display, Window window, const WindowLook& look);
 // The title alone, in both of its properties (the legacy one and the UTF-8 one).
 void SetWindowTitle(Display* display, Window window, const std::string& title);
+// Asks the window manager to put a mapped window into its full-screen state or out of it.
+void AskFullScreen(Display* display, Window window, WindowSize size);
 
 } // namespace sorvane

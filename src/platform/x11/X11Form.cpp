@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <vector>
 
 namespace sorvane {
@@ -63,16 +64,24 @@ std::optional<MessageKey> MessageKeyOf(KeySym key)
 
 constexpr long OwnWindowEvents = ButtonPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
 
+// How long the keyboard and pointer are asked for while another program holds them (a menu open, a
+// drag under way): a little, so that the rain never waits for them.
+constexpr std::chrono::milliseconds TakeInputFor{1000};
+
 } // namespace
 
 X11Form::X11Form(Display* display, const std::string& font_file, std::uintptr_t host_window,
-                 std::optional<double> scale)
-    : CanvasForm(font_file), display_(display), host_window_(host_window), scale_(scale), panel_(AddPanel())
+                 std::optional<double> scale, Spread spread)
+    : CanvasForm(font_file), display_(display), host_window_(host_window), scale_(scale), spread_(spread)
 {
 }
 
 X11Form::~X11Form()
 {
+    if (keyboard_held_)
+        XUngrabKeyboard(display_, CurrentTime);
+    if (pointer_held_)
+        XUngrabPointer(display_, CurrentTime);
     // The image goes before the connection; the canvas draws into it no more.
     surface_.reset();
     if (gc_)
@@ -105,20 +114,35 @@ void X11Form::Show()
         mapping = attributes.map_state == IsViewable ? Mapping::Mapped : Mapping::Unmapped;
         FollowHostWindow(display_, window_);
     } else {
+        randr_events_ = WatchMonitors(display_);
+        ReadMonitors();
         OpenOwnWindow();
     }
-    SetPanelDensity(panel_, scale_ ? Density(*scale_) : DesktopDensity(display_));
+    density_ = scale_ ? Density(*scale_) : DesktopDensity(display_);
     sight_ = Sight(ProbeDpms(display_), mapping);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     AttachSurface();
     Present();
+    if (!host_window_) {
+        taking_input_until_ = std::chrono::steady_clock::now() + TakeInputFor;
+        TakeInput();
+    }
+}
+
+bool X11Form::ReadMonitors()
+{
+    std::vector<NamedMonitor> monitors = MonitorsToCover(RandrMonitors(display_), WholeScreen(display_));
+    if (monitors == monitors_)
+        return false;
+    monitors_ = std::move(monitors);
+    return true;
 }
 
 void X11Form::OpenOwnWindow()
 {
     // Placed over the monitors from the start, so that it covers them even where no window manager
     // carries out the full-screen state, and black until something is drawn.
-    const Desktop desktop = DesktopArea(display_);
+    const Desktop desktop = DesktopOf(monitors_, WholeScreen(display_));
     const Rect& area = desktop.area;
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
@@ -162,34 +186,128 @@ void X11Form::OpenOwnWindow()
     }
 }
 
-// Full screen from the start: see OpenOwnWindow.
-void X11Form::Maximize() {}
+void X11Form::PlaceOver()
+{
+    // With no monitor left, nothing can be seen of the window wherever it is.
+    if (monitors_.empty())
+        return;
+    const Desktop desktop = DesktopOf(monitors_, WholeScreen(display_));
+    const Rect& area = desktop.area;
+    AskFullScreen(display_, window_,
+                  FullScreenRequestFor(desktop) == FullScreenRequest::Ask ? WindowSize::FullScreen
+                                                                          : WindowSize::AsPlaced);
+    XMoveResizeWindow(display_, window_, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height));
+    width_ = area.width;
+    height_ = area.height;
+}
 
 void X11Form::AttachSurface()
 {
-    if (surface_ && surface_->Width() == width_ && surface_->Height() == height_)
+    // The monitors' parts of the window, which stands where the window manager put it; hosted, the
+    // whole window.
+    const int width = std::max(width_, 1), height = std::max(height_, 1);
+    std::vector<NamedMonitor> places;
+    if (host_window_) {
+        places.push_back({0, {0, 0, width, height}});
+    } else {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        places = PartsOver(monitors_, {x, y, width, height});
+    }
+    const bool same_places =
+        places.size() == parts_.size() &&
+        std::equal(places.begin(), places.end(), parts_.begin(),
+                   [](const NamedMonitor& place, const Part& part) { return place == part.place; });
+    if (surface_ && surface_->Width() == width && surface_->Height() == height && same_places)
         return;
-    auto surface =
-        std::make_unique<ImageSurface>(display_, visual_, depth_, std::max(width_, 1), std::max(height_, 1));
-    // The panel keeps what still fits, from the old image, which goes once it has moved over.
-    AttachPanel(panel_, surface->Pixels(), surface->Width(), surface->Height(), surface->PitchBytes());
+
+    // A monitor's panel stays with it, and so does its rain; a new monitor gets a panel of its own.
+    std::vector<Part> parts;
+    for (const NamedMonitor& place : places) {
+        const auto kept = std::find_if(parts_.begin(), parts_.end(), [&](const Part& part) {
+            return part.canvas && part.place.name == place.name;
+        });
+        if (kept != parts_.end()) {
+            parts.push_back({place, kept->canvas});
+            kept->canvas = nullptr;
+        } else {
+            parts.push_back({place, &AddPanel()});
+        }
+    }
+    for (const Part& gone : parts_)
+        if (gone.canvas)
+            RemovePanel(*gone.canvas);
+    parts_ = std::move(parts);
+
+    // A new image each time: each panel keeps what still fits of its part of the old one, which goes
+    // once they have all moved over.
+    auto surface = std::make_unique<ImageSurface>(display_, visual_, depth_, width, height);
+    std::vector<Canvas*> canvases;
+    std::vector<Monitor> monitors;
+    for (const Part& part : parts_) {
+        const Rect& area = part.place.area;
+        std::uint32_t* first =
+            surface->Pixels() + static_cast<std::size_t>(area.y) * (surface->PitchBytes() / 4) + area.x;
+        AttachPanel(*part.canvas, first, area.width, area.height, surface->PitchBytes());
+        canvases.push_back(part.canvas);
+        monitors.push_back({area, density_.Scale()});
+    }
     surface_ = std::move(surface);
-    FitAreaTo(panel_);
+    Arrange(canvases, LayOutScreens(monitors, DesktopUnits::Pixels, host_window_ ? Spread::Span : spread_,
+                                    std::nullopt));
     // A new image is black, and so is our own window where nothing has been shown (its
     // background): a panel with nothing on its black needs neither a fill (the canvas leaves black
     // memory as it is) nor a showing, which spares the start 8 MB of page faults on each side of the
     // connection on a 1080p screen. A host's window may show anything, so it is painted.
-    if (!host_window_ && ShowsOnlyBlack())
-        panel_.TakeChanges();
+    if (!host_window_ && ShowsOnlyBlack()) {
+        for (const Part& part : parts_)
+            part.canvas->TakeChanges();
+    }
 }
 
 bool X11Form::Present()
 {
-    const std::vector<Rect> changed = panel_.TakeChanges();
+    std::vector<Rect> changed;
+    for (const Part& part : parts_) {
+        std::vector<Rect> areas = part.canvas->TakeChanges();
+        const Rect& place = part.place.area;
+        if (place.x != 0 || place.y != 0) {
+            for (Rect& area : areas) {
+                area.x += place.x;
+                area.y += place.y;
+            }
+        }
+        if (changed.empty())
+            changed = std::move(areas);
+        else
+            changed.insert(changed.end(), areas.begin(), areas.end());
+    }
     if (changed.empty() || HostWindowGone())
         return false;
     surface_->Show(window_, gc_, changed);
     return true;
+}
+
+void X11Form::TakeInput()
+{
+    if (!taking_input_until_)
+        return;
+    if (!keyboard_held_)
+        keyboard_held_ =
+            XGrabKeyboard(display_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (!pointer_held_)
+        pointer_held_ = XGrabPointer(display_, window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                     None, cursor_, CurrentTime) == GrabSuccess;
+    if (keyboard_held_ && pointer_held_) {
+        taking_input_until_.reset();
+    } else if (std::chrono::steady_clock::now() >= *taking_input_until_) {
+        taking_input_until_.reset();
+        std::cerr << "sorvane: another program holds the " << (keyboard_held_ ? "pointer" : "keyboard")
+                  << (keyboard_held_ || pointer_held_ ? "" : " and the pointer")
+                  << "; what is typed or clicked may reach the windows under the rain\n";
+    }
 }
 
 X11Form::Events X11Form::TakeEvents(EventSource source)
@@ -239,6 +357,7 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
                 sight_.See(VisibilityOf(event.xvisibility.state));
             break;
         default:
+            events.monitors = MonitorsMayHaveChanged(event, randr_events_) || events.monitors;
             break;
         }
     }
@@ -265,13 +384,22 @@ void X11Form::Answer(const Events& events)
 {
     if (events.end || ClickCame())
         throw ProgramEnd{ExitClean};
+    // Monitors that came or went: the window over those there are, a panel on each.
+    const bool moved = events.monitors && !host_window_ && ReadMonitors();
+    if (moved)
+        PlaceOver();
     // A size change and the exposures that come with it are answered with one repaint. The X
     // server paints what is exposed of our window in its black, which is all a canvas with nothing
     // on its black shows.
-    if (events.resized)
+    if (events.resized || moved) {
         AttachSurface();
-    if (events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
-        panel_.MarkAllChanged();
+        // What was shown where no panel is now (a monitor gone) goes too.
+        if (!host_window_)
+            XClearWindow(display_, window_);
+    }
+    if (events.resized || moved || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
+        for (const Part& part : parts_)
+            part.canvas->MarkAllChanged();
         Present();
     }
 }
@@ -281,16 +409,23 @@ void X11Form::PresentChanges() { presented_ = Present(); }
 void X11Form::ProcessEvents()
 {
     Answer(TakeEvents(presented_ ? EventSource::AlreadyRead : EventSource::Connection));
-    // Unseen, the rain waits here, where it stands, and carries on from there.
-    while (Seen() == Drawing::Wait) {
-        WaitForEvents(Sight::LookAgain);
+    TakeInput();
+    // With no monitor at all the rain waits here until one comes, with no timer; unseen, it waits
+    // where it stands, and carries on from there.
+    for (;;) {
+        if (!HasScreens())
+            WaitForEvents(std::nullopt);
+        else if (Seen() == Drawing::Wait)
+            WaitForEvents(Sight::LookAgain);
+        else
+            break;
         Answer(TakeEvents(EventSource::Connection));
     }
 }
 
 MessagePlace X11Form::BeginMessage(const std::string& caption)
 {
-    if (!window_)
+    if (!window_ || parts_.empty())
         return MessagePlace::Nowhere;
     if (host_window_)
         return MessagePlace::HostWindow;
@@ -311,31 +446,16 @@ bool X11Form::AwaitMessageEvents()
     if (events.end)
         return false;
     // A new image gets the message drawn on it anew.
-    if (events.resized)
+    const bool moved = events.monitors && !host_window_ && ReadMonitors();
+    if (moved)
+        PlaceOver();
+    if (events.resized || moved) {
         AttachSurface();
-    else if (events.exposed)
-        panel_.MarkAllChanged();
-    return true;
-}
-
-std::vector<Rect> X11Form::MessageAreas(const Canvas& panel)
-{
-    const Rect whole{0, 0, panel.Width(), panel.Height()};
-    if (host_window_)
-        return {whole};
-    // A message on each monitor the window covers, rather than one across the gap between two.
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-    std::vector<Rect> areas;
-    for (const Rect& monitor : MonitorAreas(display_)) {
-        const Rect area = Intersection({monitor.x - x, monitor.y - y, monitor.width, monitor.height}, whole);
-        if (!area.Empty())
-            areas.push_back(area);
+    } else if (events.exposed) {
+        for (const Part& part : parts_)
+            part.canvas->MarkAllChanged();
     }
-    if (areas.empty())
-        areas.push_back(whole);
-    return areas;
+    return !parts_.empty();
 }
 
 } // namespace sorvane

@@ -1,22 +1,31 @@
-// Linux desktop window: Xlib plus the canvas window, a wall of one panel. Stands in for the
-// full-screen window and its device context: a borderless window over every monitor (or a window
-// that a host such as xscreensaver hands us), an invisible pointer, and the panel drawn straight
-// into an image the X server shares with us, of which only what changed is shown after each frame.
+// Linux desktop window: Xlib plus the canvas window. Stands in for the full-screen window and its
+// device context: a borderless window over every monitor (or a window that a host such as
+// xscreensaver hands us), an invisible pointer, and panels drawn straight into one image the X
+// server shares with us, of which only what changed is shown after each frame. On its own, the
+// window holds a panel over each RandR monitor, each a part of the one image: by default each
+// monitor is a screen with a rain of its own, laid out to that monitor; spanned, one rain covers
+// them all. It follows RandR: a monitor added gets its panel (and its rain), one removed takes its
+// panel with it, and the window is moved over the monitors there are; with none at all, nothing is
+// drawn and the event processing waits, with no timer, until one comes. Hosted, the host's window
+// is one screen of one panel, as the host gives one window to each monitor. On its own it also
+// holds the keyboard and the pointer, so that nothing typed reaches the windows under it.
 // No vsync: the pace is the rain's own pause. A click, the window manager closing the window,
 // SIGTERM or SIGINT end the program at the next event processing, and so does the host destroying
 // its window; keys and pointer motion do nothing. The desktop's density (Xft.dpi, or the user's
-// -scale) scales the picture. While no one can see the window (the monitors powered down, as DPMS
-// reports; the window unmapped or wholly covered, as a host hides its window) the rain stands
-// still inside the event processing, which waits and looks again once a second or at the next
-// event. A message takes the window in place of the rain (the message screen), once on each
-// monitor, with the window named after its caption; hosted, it is the text alone in the host's
-// window, until the host ends the program (a host holds the keyboard and pointer).
+// -scale) scales the picture, the same on every monitor. While no one can see the window (the
+// monitors powered down, as DPMS reports; the window unmapped or wholly covered, as a host hides its
+// window) the rain stands still inside the event processing, which waits and looks again once a
+// second or at the next event. A message takes the window in place of the rain (the message screen),
+// once on each monitor, with the window named after its caption; hosted, it is the text alone in
+// the host's window, until the host ends the program (a host holds the keyboard and pointer).
 // Only under X11: where no X server answers, the saver uses its own Wayland window instead.
 // Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
 #pragma once
 
 #include "platform/canvas/CanvasForm.h"
+#include "platform/layout/ScreenLayout.h"
 #include "platform/posix/EndingSignals.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/ScreenPower.h"
 
 #include <X11/Xlib.h>
@@ -26,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvane {
 
@@ -35,21 +45,27 @@ class X11Form : public CanvasForm {
   public:
     // Takes the display over (see OpenX11Display). host_window: the id of a window to draw into
     // instead of opening our own (0: our own). scale: the user's density, which wins over the
-    // desktop's.
+    // desktop's. spread: a rain on each monitor, or one over all of them (our own window only).
     X11Form(Display* display, const std::string& font_file, std::uintptr_t host_window,
-            std::optional<double> scale);
+            std::optional<double> scale, Spread spread = Spread::PerMonitor);
     ~X11Form() override;
     X11Form(const X11Form&) = delete;
     X11Form& operator=(const X11Form&) = delete;
 
     void Show() override;
-    void Maximize() override;
 
   private:
     struct Events {
         bool end = false;
         bool resized = false;
         bool exposed = false;
+        bool monitors = false; // RandR told of a change
+    };
+
+    // A panel: its monitor and its part of the window, in the window's coordinates.
+    struct Part {
+        NamedMonitor place;
+        Canvas* canvas = nullptr;
     };
 
     // Where TakeEvents looks: only at what has been read from the connection already (all that
@@ -60,16 +76,22 @@ class X11Form : public CanvasForm {
     void ProcessEvents() override;
     MessagePlace BeginMessage(const std::string& caption) override;
     bool AwaitMessageEvents() override;
-    std::vector<Rect> MessageAreas(const Canvas& panel) override;
 
     void OpenOwnWindow();
-    // An image at the window's size, keeping what was drawn as far as it still fits.
+    // An image at the window's size, keeping what was drawn as far as it still fits, with a panel
+    // on each monitor's part of it (the whole of it, hosted), grouped into the screens.
     void AttachSurface();
+    // The monitors as they are now; false when they are those already covered.
+    bool ReadMonitors();
+    // Moves and sizes our own window over the monitors there are.
+    void PlaceOver();
+    // Takes the keyboard and the pointer where it does not hold them yet, until the time to try is up.
+    void TakeInput();
     // Shows what changed; true when it did, and so waited for the server's answer.
     bool Present();
     // Handles the events that have come; true in end when one asks the program to end.
     Events TakeEvents(EventSource source);
-    // Ends the program, or answers a resize or an exposure with a repaint.
+    // Ends the program, or answers a resize, an exposure or new monitors with a repaint.
     void Answer(const Events& events);
     // Until an event or an ending signal comes, or the time is up (none: no time limit).
     void WaitForEvents(std::optional<std::chrono::milliseconds> timeout);
@@ -79,8 +101,12 @@ class X11Form : public CanvasForm {
     Display* display_;
     Window host_window_;
     std::optional<double> scale_;
+    Spread spread_;
+    Density density_;
     EndingSignals signals_;
-    Canvas& panel_;
+    std::vector<NamedMonitor> monitors_;
+    std::vector<Part> parts_;
+    int randr_events_ = -1;
     Window window_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
@@ -92,6 +118,10 @@ class X11Form : public CanvasForm {
     std::unique_ptr<ImageSurface> surface_;
     Sight sight_;
     bool presented_ = false; // the last frame's changes were shown
+    bool keyboard_held_ = false;
+    bool pointer_held_ = false;
+    // Until when the keyboard and pointer are still asked for; none once held, or given up.
+    std::optional<std::chrono::steady_clock::time_point> taking_input_until_;
 };
 
 } // namespace sorvane
