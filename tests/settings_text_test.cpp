@@ -59,7 +59,7 @@ TEST(ReadSettingsText, AMalformedFileNamesItselfAndTheLine)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"images = /a\nfolder = /b\n",
-         ":2: \"folder\" is not a setting (the settings are images, image, pictures and scale)"},
+         ":2: \"folder\" is not a setting (the settings are images, image, pictures, scale and span)"},
         {"# fine\nimages /a\n", ":2: \"images /a\" is not \"key = value\""},
         {"images = /a\n\nIMAGES = /b\n", ":3: images is set on line 1 already"},
         {"scale = 9\n",
@@ -122,7 +122,9 @@ TEST(DescribeSettings, ShowsEveryKeySetOrNotInTheTablesOrder)
               "of the folder's\n"
               "# pictures is not set: pictures of any kind (PNG, JPEG, GIF, TIFF, "
               "BMP), not only depth images\n"
-              "scale = 2\n");
+              "scale = 2\n"
+              "# span is not set: one rain across all the monitors (default: a rain on each "
+              "monitor)\n");
     // What it shows reads as the same settings.
     EXPECT_EQ(ReadSettingsText(DescribeSettings(read.entries), File).options, read.options);
 }
@@ -133,6 +135,7 @@ const std::map<std::string_view, std::pair<std::string, std::string>> Samples = 
     {"image", {"/srv/a.png", "/srv/b.png"}},
     {"pictures", {"yes", "no"}},
     {"scale", {"2", "1.5"}},
+    {"span", {"yes", "no"}},
 };
 
 TEST(OptionsOverSettings, EveryKeyOfTheFileCountsAndItsOptionWinsOverIt)

@@ -199,6 +199,8 @@ Options OptionsOverSettings(const Options& settings, const Options& command_line
         pictures.kinds = settings.pictures.kinds;
     if (!options.scale)
         options.scale = settings.scale;
+    if (!options.span)
+        options.span = settings.span;
     return options;
 }
 

@@ -42,8 +42,8 @@ std::string ChangeSettingsText(std::string_view text,
 // A settings file as sorvane-tool config shows it: every key, set or not, in the table's order.
 std::string DescribeSettings(const std::vector<SettingsEntry>& entries);
 
-// What rains and at which scale: the command line's options where it gives them, else the
-// settings. A folder named on the command line also sets aside the settings' single picture, as
+// What rains, at which scale and over which monitors: the command line's options where it gives
+// them, else the settings. A folder named on the command line also sets aside the settings' single picture, as
 // the folder would otherwise never be seen. The rest comes from the command line alone.
 Options OptionsOverSettings(const Options& settings, const Options& command_line);
 

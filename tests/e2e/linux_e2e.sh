@@ -164,7 +164,7 @@ printf '# mine\nimages = /srv/depth\nshape = round\n' >"$settings"
 XDG_CONFIG_HOME=$work/config NoDisplay
 code=$?
 Check "a settings file in error: exit code 1 (got $code): $(cat "$work/err")" \
-    eval '[ "$code" = 1 ] && [ "$(cat "$work/err")" = "sorvane: $settings:3: \"shape\" is not a setting (the settings are images, image, pictures and scale)" ]'
+    eval '[ "$code" = 1 ] && [ "$(cat "$work/err")" = "sorvane: $settings:3: \"shape\" is not a setting (the settings are images, image, pictures, scale and span)" ]'
 XDG_CONFIG_HOME=$work/config NoDisplay --help
 Check "a settings file in error: --help still answers (exit code $?)" grep -q "^usage: sorvane " "$work/out"
 "$dir/sorvane" --frobnicate -s /x -Version2 2>"$work/err" &
