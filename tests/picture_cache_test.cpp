@@ -203,6 +203,58 @@ TEST_F(PictureCacheTest, AbandonsTheWorkAheadWhenItGoes)
     EXPECT_TRUE(saw_abandoned);
 }
 
+// Work ahead that waits until the test runs it, as a thread would that has not started yet.
+struct HeldWork {
+    std::vector<std::function<void()>> works;
+    std::unique_ptr<BackgroundWork> Start(std::function<void()> work)
+    {
+        works.push_back(std::move(work));
+        return std::make_unique<DoneWork>();
+    }
+    void RunAll()
+    {
+        for (auto& work : works)
+            work();
+        works.clear();
+    }
+};
+
+// Rains of screens of two shapes that share the cache and take turns: the work ahead is made once for
+// both shapes, not started again at every turn, and each shape's maps are all made ahead.
+TEST_F(PictureCacheTest, ScreensOfTwoShapesTakingTurnsShareTheWorkAhead)
+{
+    const std::string a = Add("a.png", 1), b = Add("b.png", 2), c = Add("c.png", 3);
+    HeldWork held;
+    int started = 0;
+    services.background = [&](std::function<void()> work) {
+        ++started;
+        return held.Start(std::move(work));
+    };
+    const PictureFit wide{1920, 1080}, square{1024, 1024};
+    PictureCache cache(services);
+    // Each rain loads its picture, then asks for what its clock may pick next, turn after turn.
+    for (int turn = 0; turn < 6; ++turn) {
+        const PictureFit fit = turn % 2 == 0 ? wide : square;
+        cache.Load(c, fit);
+        cache.PrepareAhead({a, b});
+    }
+    EXPECT_EQ(started, 2) << "once for the first shape, once more when the second came";
+    held.RunAll();
+    const int made_now = cache.MadeNow();
+    for (const PictureFit& fit : {wide, square}) {
+        cache.Load(a, fit);
+        cache.Load(b, fit);
+    }
+    EXPECT_EQ(cache.MadeNow(), made_now) << "every map of both shapes was made ahead";
+    EXPECT_EQ(cache.MadeAhead(), 4);
+    // Asked again, nothing more to make for either shape.
+    for (const PictureFit& fit : {wide, square}) {
+        cache.Load(c, fit);
+        cache.PrepareAhead({a, b});
+    }
+    EXPECT_EQ(started, 2);
+}
+
 TEST(PickableAfter, TakesWhatSomeSecondPicksFromTheOneAfterTheCurrentRound)
 {
     EXPECT_EQ(PickableAfter({"a", "b", "c"}, "b"), (std::vector<std::string>{"c", "a", "b"}));

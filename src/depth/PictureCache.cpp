@@ -24,20 +24,29 @@ enum SlotState : int {
 
 } // namespace
 
+namespace {
+
+// The shapes of screens whose maps are made ahead at once: monitors of a few shapes.
+constexpr std::size_t ShapesAhead = 4;
+
+} // namespace
+
 struct PictureCache::Slot {
     std::string path;
+    PictureFit fit;
     std::atomic<int> state{Pending};
     Kept kept;
 };
 
 struct PictureCache::Batch {
-    Batch(const std::vector<std::string>& paths, PictureFit fit_) : slots(paths.size()), fit(fit_)
+    explicit Batch(const std::vector<std::pair<std::string, PictureFit>>& wanted) : slots(wanted.size())
     {
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            slots[i].path = paths[i];
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            slots[i].path = wanted[i].first;
+            slots[i].fit = wanted[i].second;
+        }
     }
     std::vector<Slot> slots; // never resized: the work ahead holds on to its elements
-    PictureFit fit;
     std::atomic<bool> abandoned{false};
     std::atomic<bool> finished{false};
 };
@@ -98,7 +107,7 @@ PictureCache::Kept PictureCache::Make(Services& services, const std::string& pat
     return kept;
 }
 
-void PictureCache::RunBatch(Batch& batch, Services& services, PictureFit fit)
+void PictureCache::RunBatch(Batch& batch, Services& services)
 {
     for (Slot& slot : batch.slots) {
         if (batch.abandoned)
@@ -106,7 +115,7 @@ void PictureCache::RunBatch(Batch& batch, Services& services, PictureFit fit)
         int pending = Pending;
         if (!slot.state.compare_exchange_strong(pending, Taken))
             continue;
-        slot.kept = Make(services, slot.path, fit, &batch.abandoned);
+        slot.kept = Make(services, slot.path, slot.fit, &batch.abandoned);
         if (batch.abandoned)
             break; // the map may be part made; nobody takes it
         slot.state.store(Ready, std::memory_order_release);
@@ -114,9 +123,9 @@ void PictureCache::RunBatch(Batch& batch, Services& services, PictureFit fit)
     batch.finished.store(true, std::memory_order_release);
 }
 
-bool PictureCache::IsFresh(const std::string& path) const
+bool PictureCache::IsFresh(const std::string& path, int shown_rows) const
 {
-    auto found = kept_.find({path, fit_.ShownRows(DepthMapSide)});
+    auto found = kept_.find({path, shown_rows});
     return found != kept_.end() && found->second.stamp == StampOf(path) &&
            found->second.beside == BesideStampOf(path);
 }
@@ -139,9 +148,10 @@ void PictureCache::Claim(const std::string& path)
 {
     if (!batch_)
         return;
+    const int shown_rows = fit_.ShownRows(DepthMapSide);
     for (Slot& slot : batch_->slots) {
         int pending = Pending;
-        if (slot.path == path)
+        if (slot.path == path && slot.fit.ShownRows(DepthMapSide) == shown_rows)
             slot.state.compare_exchange_strong(pending, Taken);
     }
 }
@@ -150,7 +160,7 @@ DepthMap PictureCache::Load(const std::string& path, PictureFit fit)
 {
     fit_ = fit;
     Harvest();
-    if (!IsFresh(path)) {
+    if (!IsFresh(path, fit_.ShownRows(DepthMapSide))) {
         // Taken from the work ahead, which then passes it over. Should that work be making it
         // already, the rain's thread makes it too rather than wait.
         Claim(path);
@@ -168,21 +178,39 @@ void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
     Harvest();
     std::erase_if(retired_, [](const auto& retired) { return retired.first->finished.load(); });
 
-    const std::set<std::string> keep(paths.begin(), paths.end());
-    std::erase_if(kept_, [&keep](const auto& entry) { return !keep.count(entry.first.first); });
-    std::vector<std::string> wanted;
-    for (const std::string& path : paths)
-        if (!IsFresh(path))
-            wanted.push_back(path);
+    ahead_[fit_.ShownRows(DepthMapSide)] = Ahead{fit_, paths, ++asks_};
+    while (ahead_.size() > ShapesAhead)
+        ahead_.erase(std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) {
+            return a.second.asked < b.second.asked;
+        }));
+    const auto wanted_at = [this](const std::string& path, int shown_rows) {
+        const auto shape = ahead_.find(shown_rows);
+        return shape != ahead_.end() && std::find(shape->second.paths.begin(), shape->second.paths.end(),
+                                                  path) != shape->second.paths.end();
+    };
+    std::erase_if(kept_,
+                  [&](const auto& entry) { return !wanted_at(entry.first.first, entry.first.second); });
+    // This screen's first, in its order, then the other shapes'.
+    std::vector<std::pair<std::string, PictureFit>> wanted;
+    const auto want = [&](const Ahead& ahead) {
+        for (const std::string& path : ahead.paths)
+            if (!IsFresh(path, ahead.fit.ShownRows(DepthMapSide)))
+                wanted.emplace_back(path, ahead.fit);
+    };
+    want(ahead_.at(fit_.ShownRows(DepthMapSide)));
+    for (const auto& [shown_rows, ahead] : ahead_)
+        if (shown_rows != fit_.ShownRows(DepthMapSide))
+            want(ahead);
     if (wanted.empty())
         return;
 
     // The work under way goes on while it is making everything still wanted.
-    if (batch_ && !batch_->finished.load() &&
-        batch_->fit.ShownRows(DepthMapSide) == fit_.ShownRows(DepthMapSide)) {
-        const bool covers = std::all_of(wanted.begin(), wanted.end(), [this](const std::string& path) {
-            return std::any_of(batch_->slots.begin(), batch_->slots.end(), [&path](const Slot& slot) {
-                return slot.path == path && slot.state.load() != Harvested;
+    if (batch_ && !batch_->finished.load()) {
+        const bool covers = std::all_of(wanted.begin(), wanted.end(), [this](const auto& item) {
+            return std::any_of(batch_->slots.begin(), batch_->slots.end(), [&item](const Slot& slot) {
+                return slot.path == item.first &&
+                       slot.fit.ShownRows(DepthMapSide) == item.second.ShownRows(DepthMapSide) &&
+                       slot.state.load() != Harvested;
             });
         });
         if (covers)
@@ -192,9 +220,9 @@ void PictureCache::PrepareAhead(const std::vector<std::string>& paths)
         batch_->abandoned = true;
         retired_.emplace_back(std::move(batch_), std::move(work_));
     }
-    batch_ = std::make_shared<Batch>(wanted, fit_);
-    work_ = services_.StartInBackground(
-        [batch = batch_, &services = services_] { RunBatch(*batch, services, batch->fit); });
+    batch_ = std::make_shared<Batch>(wanted);
+    work_ =
+        services_.StartInBackground([batch = batch_, &services = services_] { RunBatch(*batch, services); });
     if (!work_)
         batch_.reset(); // no background work here: each map is made when the rain asks for it
 }

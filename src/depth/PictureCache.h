@@ -39,9 +39,10 @@ class PictureCache {
     // asked for, until the file changes.
     DepthMap Load(const std::string& path, PictureFit fit = {});
 
-    // Makes the maps of paths ahead, in that order, for the screen of the last Load, and forgets
-    // the kept maps of any other picture. Rains of screens of other shapes that take turns each
-    // start the work ahead for their own shape again.
+    // Makes the maps of paths ahead, in that order, for the screen of the last Load, beside those
+    // still wanted for the screens of other shapes (the last few shapes asked for), and forgets the
+    // kept maps that none of them wants. Rains of screens of several shapes that take turns share
+    // the work ahead rather than start it again each time.
     void PrepareAhead(const std::vector<std::string>& paths);
 
     // The pictures of the folder that the clock's pick passes over, for every rain that shares the
@@ -68,13 +69,22 @@ class PictureCache {
     static std::optional<Stamp> BesideStampOf(const std::string& path);
     static Kept Make(Services& services, const std::string& path, PictureFit fit,
                      const std::atomic<bool>* abandoned);
-    static void RunBatch(Batch& batch, Services& services, PictureFit fit);
-    bool IsFresh(const std::string& path) const;
+    static void RunBatch(Batch& batch, Services& services);
+    bool IsFresh(const std::string& path, int shown_rows) const;
     void Harvest();
     void Claim(const std::string& path);
 
+    // What each shape of screen wants made ahead, as its rain last said, and when it said it.
+    struct Ahead {
+        PictureFit fit;
+        std::vector<std::string> paths;
+        long asked = 0;
+    };
+
     Services& services_;
     PictureFit fit_;
+    std::map<int, Ahead> ahead_; // by the shape, as the rows of the map it shows
+    long asks_ = 0;
     // By path and the screen's shape: the rains of screens of other shapes share the cache.
     std::map<std::pair<std::string, int>, Kept> kept_;
     std::shared_ptr<Batch> batch_;
