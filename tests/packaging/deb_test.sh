@@ -108,6 +108,8 @@ Check "sorvane.xml holds the check box for pictures of any kind" \
     [ "$(xmllint --xpath 'string(/screensaver/boolean[@id="pictures"]/@arg-set)' "$xml")" = "-pictures" ]
 Check "sorvane.xml's check box is off unless checked (no arg-unset)" \
     [ "$(xmllint --xpath 'count(/screensaver/boolean[@id="pictures"]/@arg-unset)' "$xml")" = 0 ]
+Check "sorvane.xml holds the check box for one rain across the monitors" \
+    [ "$(xmllint --xpath 'string(/screensaver/boolean[@id="span"]/@arg-set)' "$xml")" = "-span" ]
 Check "sorvane.xml offers the sizes automatic, 1, 1.5, 2 and 3" \
     [ "$(xmllint --xpath '/screensaver/select[@id="scale"]/option/@arg-set' "$xml" | tr -d '\n ')" = \
         'arg-set="-scale1"arg-set="-scale1.5"arg-set="-scale2"arg-set="-scale3"' ]
