@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# End-to-end checks of the saver on two outputs of headless sway, each with a bar: one rain covers
-# both, with none of the bars left; a click on either ends it; keys typed while it is up do not
-# reach the terminal below it; an output added while it runs gets rain; an output unplugged takes
-# only its own surface, the last one ends the saver, a surface the compositor closes ends it, and
-# so does the connection closing; messages are on both outputs and read right with a folder name
-# in UTF-8 and with a 150-character path. Sway 1.7 cannot unplug a headless output, and nothing in
+# End-to-end checks of the saver on two outputs of headless sway, each with a bar: a rain on each
+# covers both, with none of the bars left, the same rain on outputs of one size; -span one rain
+# across both, two parts of it; a click on either ends it; keys typed while it is up do not reach
+# the terminal below it; an output added while it runs gets rain; an output unplugged takes only its
+# own surface, and with the last one gone the saver waits for the next, a surface the compositor
+# closes ends it, and so does the connection closing; messages are on both outputs and read right
+# with a folder name in UTF-8 and with a 150-character path. Sway 1.7 cannot unplug a headless output, and nothing in
 # it closes a layer surface alone: wayland_proxy adds those events to the real compositor's.
 # Usage: wayland_outputs_e2e.sh BUILD_DIR VIRTUAL_POINTER WAYLAND_PROXY MESSAGE_LINES
 # WAYLAND_E2E_MEASURE=SECONDS also prints the saver's and sway's CPU over that many seconds.
@@ -49,21 +50,21 @@ TypeLine() {
 }
 Check "the terminal records what is typed" TypeLine before
 
-# One rain over both outputs and their bars; the pointer hidden on each; keys stay with the saver.
+# A rain on each output, over their bars; the pointer hidden on each; keys stay with the saver.
 StartSaver samples
 Check "both outputs show rain and none of their bar" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
-# Two parts of one rain, not one picture twice (each output laid out at the same place would be).
-# The saver is stopped meanwhile, so that both screenshots hold the same moment of the rain, and
-# one with rain on both is waited for (after a flash the rain starts again from black).
+# The saver is stopped while both are shot, so that the screenshots hold the same moment of the
+# rain, and one with rain on both is waited for (after a flash the rain starts again from black).
+# Each output commits its frames as the compositor asks: a stop may fall between the two, so the
+# same rain is polled for.
 StillShots() {
     kill -STOP $PID
     Shot "$work/still-1.png" HEADLESS-1 && Shot "$work/still-2.png" HEADLESS-2
     kill -CONT $PID
     [ "$(GreenPixels "$work/still-1.png")" -gt 1000 ] && [ "$(GreenPixels "$work/still-2.png")" -gt 1000 ]
 }
-Poll 20 StillShots
-differing=$(compare -metric AE "$work/still-1.png" "$work/still-2.png" null: 2>&1)
-Check "the outputs show two parts of the rain, not the same picture ($differing pixels differ)" [ "$differing" -gt 1000 ]
+SameRain() { StillShots && [ "$(compare -metric AE "$work/still-1.png" "$work/still-2.png" null: 2>&1)" = 0 ]; }
+Check "outputs of one size show the same rain, pixel for pixel" Poll 20 SameRain
 AsUser swaymsg seat - cursor set 1380 100 >/dev/null
 Check "no pointer over the rain on the second output" Poll 5 NoPointerAt "$work/pointer-2.png" HEADLESS-2 100 100
 AsUser wtype secret -k Return
@@ -73,8 +74,15 @@ Check "no surface of the saver is left" Poll 10 NoSaverSurface HEADLESS-1 HEADLE
 Check "the terminal has keys again once the saver is gone" TypeLine after
 Check "a line typed while the saver was up did not reach the terminal" [ "$(grep -c secret "$work/keys")" = 0 ]
 
-StartSaver samples
+# -span: one rain over both, two parts of it, not one picture twice.
+SAVER_DIR=$(SaverFolder "$build" samples)
+CLEANUP+=("rm -rf '$SAVER_DIR'")
+chmod -R a+rX "$SAVER_DIR"
+StartAsUser "$SAVER_DIR/sorvane" -span >"$work/out" 2>"$work/err"
 Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
+Poll 20 StillShots
+differing=$(compare -metric AE "$work/still-1.png" "$work/still-2.png" null: 2>&1)
+Check "-span: the outputs show two parts of one rain, not the same picture ($differing pixels differ)" [ "$differing" -gt 1000 ]
 AsUser swaymsg seat - cursor set 100 100 >/dev/null
 Check "no pointer over the rain on the first output" Poll 5 NoPointerAt "$work/pointer-1.png" HEADLESS-1 100 100
 Click 100 100
@@ -93,7 +101,11 @@ Check "the second output unplugged: two more frames on the first" Poll 5 eval '[
 Check "the second output unplugged: the saver keeps running" kill -0 $PID
 Check "the second output unplugged: the first still shows rain" ShowsRain HEADLESS-1
 echo "remove 1" >"$PROXY_PIPE"
-EndCheck "the last output unplugged" 0
+Check "the last output unplugged: its surface goes" Poll 5 NoSaverSurface HEADLESS-1
+Check "the last output unplugged: the saver waits for the next, in poll" Poll 5 grep -q poll "/proc/$PID/wchan"
+Check "the last output unplugged: the saver keeps running" kill -0 $PID
+kill -TERM $PID
+EndCheck "SIGTERM with no output left" 0
 Check "outputs unplugged: nothing on stderr" [ ! -s "$work/err" ]
 
 StartProxiedSaver
