@@ -209,7 +209,7 @@ SettingsDialogSavesFolder() {
     # window manager, the button, the field and Save are found at their places in the dialogs'
     # layout: Settings... at three quarters of the main window's width, the folder's field at the
     # top of the dialog, Save in its bottom right corner, below the folder, the single picture,
-    # the check box, the size and the description.
+    # the check boxes, the size and the description.
     main=$(WaitVisible "^XScreenSaver: Sorvane Settings$" "" 20)
     MAIN_WIDTH=$([ -n "$main" ] && xwininfo -id "$main" | awk '/Width:/ { print $2 }')
     # A window that has just appeared may not take a click yet: click again until it answers.
