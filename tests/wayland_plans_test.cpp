@@ -49,7 +49,6 @@ Snapshot Layered(std::vector<OutputFacts> outputs, std::vector<ViewFacts> views)
 {
     Snapshot snapshot;
     snapshot.shell = Shell::Layer;
-    snapshot.shown = true;
     snapshot.outputs = std::move(outputs);
     snapshot.views = std::move(views);
     return snapshot;
@@ -280,10 +279,7 @@ std::vector<SettleCase> SettleCases()
     closed_after_round_trip.removals_awaited = true;
     cases.push_back({"a surface closed, and no removal came with the round trip: the rain ends",
                      closed_after_round_trip, Verdict::Dismissed});
-    Snapshot before_shown = Layered({}, {});
-    before_shown.shown = false;
-    cases.push_back(
-        {"no output yet, before the rain is shown: nothing ends", before_shown, Verdict::CarryOn});
+    cases.push_back({"no output at all: nothing ends", Layered({}, {}), Verdict::CarryOn});
     return cases;
 }
 

@@ -16,15 +16,13 @@ const OutputFacts* OutputOf(const ViewFacts& view, const Snapshot& snapshot)
     return found == snapshot.outputs.end() ? nullptr : &*found;
 }
 
-bool Gone(const OutputFacts& output) { return output.removed; }
-
 // Closed by the compositor for its own reasons, not because its output went: the rain ends.
 bool ClosedAlone(const ViewFacts& view, const Snapshot& snapshot)
 {
     if (view.state != SurfaceState::Closed)
         return false;
     const OutputFacts* output = OutputOf(view, snapshot);
-    return !(snapshot.shell == Shell::Layer && output && Gone(*output));
+    return !(snapshot.shell == Shell::Layer && output && output->removed);
 }
 
 // Zero leaves the size to us: the size in use, or a stand-in before there is one.
@@ -83,7 +81,7 @@ SettlePlan PlanSettle(const Snapshot& snapshot)
         const ViewFacts& view = snapshot.views[i];
         ViewSteps& steps = plan.views[i];
         const OutputFacts* output = OutputOf(view, snapshot);
-        if (output && Gone(*output))
+        if (output && output->removed)
             output = nullptr;
         if (layered && (view.state == SurfaceState::Closed || !output)) {
             steps.destroy = true;
@@ -103,7 +101,7 @@ SettlePlan PlanSettle(const Snapshot& snapshot)
     if (!layered)
         return plan;
     for (const OutputFacts& output : snapshot.outputs) {
-        if (output.ready && !Gone(output) &&
+        if (output.ready && !output.removed &&
             std::find(covered.begin(), covered.end(), output.name) == covered.end())
             plan.cover.push_back(output.name);
     }

@@ -58,7 +58,6 @@ struct ViewFacts {
 
 struct Snapshot {
     Shell shell = Shell::Layer;
-    bool shown = false; // the rain is on the screen
     // A round trip since the last plan has let any output removal that was on its way arrive.
     bool removals_awaited = false;
     bool sets_buffer_scale = true; // wl_surface.set_buffer_scale is there

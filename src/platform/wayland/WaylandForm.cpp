@@ -70,7 +70,6 @@ Snapshot WaylandState::TakeSnapshot(bool removals_awaited) const
 {
     Snapshot snapshot;
     snapshot.shell = shell;
-    snapshot.shown = shown;
     snapshot.removals_awaited = removals_awaited;
     snapshot.sets_buffer_scale = globals.SetsBufferScale();
     snapshot.viewporter = globals.Viewporter() != nullptr;

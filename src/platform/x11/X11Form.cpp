@@ -202,7 +202,7 @@ void X11Form::PlaceOver()
     height_ = area.height;
 }
 
-void X11Form::AttachSurface()
+bool X11Form::AttachSurface()
 {
     // The monitors' parts of the window, which stands where the window manager put it; hosted, the
     // whole window.
@@ -221,7 +221,7 @@ void X11Form::AttachSurface()
         std::equal(places.begin(), places.end(), parts_.begin(),
                    [](const NamedMonitor& place, const Part& part) { return place == part.place; });
     if (surface_ && surface_->Width() == width && surface_->Height() == height && same_places)
-        return;
+        return false;
 
     // A monitor's panel stays with it, and so does its rain; a new monitor gets a panel of its own.
     std::vector<Part> parts;
@@ -265,6 +265,7 @@ void X11Form::AttachSurface()
         for (const Part& part : parts_)
             part.canvas->TakeChanges();
     }
+    return true;
 }
 
 bool X11Form::Present()
@@ -334,12 +335,16 @@ X11Form::Events X11Form::TakeEvents(EventSource source)
                                         static_cast<Atom>(event.xclient.data.l[0]) == delete_window_);
             break;
         case ConfigureNotify:
-            if (event.xconfigure.window == window_ &&
-                (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
+            if (event.xconfigure.window != window_)
+                break;
+            if (event.xconfigure.width != width_ || event.xconfigure.height != height_) {
                 width_ = event.xconfigure.width;
                 height_ = event.xconfigure.height;
                 events.resized = true;
             }
+            // Our own window moved (by its window manager, after the monitors changed): its parts
+            // over the monitors are looked at again.
+            events.moved = events.moved || !host_window_;
             break;
         case Expose:
             events.exposed = events.exposed || event.xexpose.window == window_;
@@ -385,19 +390,17 @@ void X11Form::Answer(const Events& events)
     if (events.end || ClickCame())
         throw ProgramEnd{ExitClean};
     // Monitors that came or went: the window over those there are, a panel on each.
-    const bool moved = events.monitors && !host_window_ && ReadMonitors();
-    if (moved)
+    const bool monitors_changed = events.monitors && !host_window_ && ReadMonitors();
+    if (monitors_changed)
         PlaceOver();
     // A size change and the exposures that come with it are answered with one repaint. The X
     // server paints what is exposed of our window in its black, which is all a canvas with nothing
     // on its black shows.
-    if (events.resized || moved) {
-        AttachSurface();
-        // What was shown where no panel is now (a monitor gone) goes too.
-        if (!host_window_)
-            XClearWindow(display_, window_);
-    }
-    if (events.resized || moved || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
+    const bool laid_out_anew = (events.resized || monitors_changed || events.moved) && AttachSurface();
+    // What was shown where no panel is now (a monitor gone) goes too.
+    if (laid_out_anew && !host_window_)
+        XClearWindow(display_, window_);
+    if (laid_out_anew || events.resized || (events.exposed && !(ShowsOnlyBlack() && !host_window_))) {
         for (const Part& part : parts_)
             part.canvas->MarkAllChanged();
         Present();
@@ -446,12 +449,11 @@ bool X11Form::AwaitMessageEvents()
     if (events.end)
         return false;
     // A new image gets the message drawn on it anew.
-    const bool moved = events.monitors && !host_window_ && ReadMonitors();
-    if (moved)
+    const bool monitors_changed = events.monitors && !host_window_ && ReadMonitors();
+    if (monitors_changed)
         PlaceOver();
-    if (events.resized || moved) {
-        AttachSurface();
-    } else if (events.exposed) {
+    const bool laid_out_anew = (events.resized || monitors_changed || events.moved) && AttachSurface();
+    if (!laid_out_anew && events.exposed) {
         for (const Part& part : parts_)
             part.canvas->MarkAllChanged();
     }

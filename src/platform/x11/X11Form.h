@@ -58,6 +58,7 @@ class X11Form : public CanvasForm {
     struct Events {
         bool end = false;
         bool resized = false;
+        bool moved = false; // our own window was configured, maybe at another place
         bool exposed = false;
         bool monitors = false; // RandR told of a change
     };
@@ -79,8 +80,9 @@ class X11Form : public CanvasForm {
 
     void OpenOwnWindow();
     // An image at the window's size, keeping what was drawn as far as it still fits, with a panel
-    // on each monitor's part of it (the whole of it, hosted), grouped into the screens.
-    void AttachSurface();
+    // on each monitor's part of it (the whole of it, hosted), grouped into the screens; false when
+    // the image and the parts are already those.
+    bool AttachSurface();
     // The monitors as they are now; false when they are those already covered.
     bool ReadMonitors();
     // Moves and sizes our own window over the monitors there are.
