@@ -5,6 +5,7 @@
 #include "BenchFiles.h"
 
 #include "platform/memory/MemoryForm.h"
+#include "platform/memory/VirtualClockServices.h"
 #include "rain/Rain.h"
 
 #include <benchmark/benchmark.h>

@@ -19,6 +19,7 @@
 #include "platform/canvas/GlyphCache.h"
 #include "platform/canvas/MessageText.h"
 #include "platform/memory/MemoryForm.h"
+#include "platform/memory/VirtualClockServices.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

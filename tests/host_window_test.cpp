@@ -89,14 +89,14 @@ TEST(ChooseHostWindow, TheOptionWinsOverTheVariableWhichWinsOverRoot)
             label += argument + " ";
         label += "with XSCREENSAVER_WINDOW=" + std::string(c.variable ? c.variable : "(unset)");
 
-        HostWindowRequest request = ReadLinuxOptions(c.arguments, {"/", "/root", c.variable}).host;
-        EXPECT_EQ(request.root, c.root) << label;
-        EXPECT_EQ(request.window_id, c.id) << label;
+        HostWindowChoice choice = ReadLinuxOptions(c.arguments, {"/", "/root", c.variable}).host;
+        EXPECT_EQ(choice.root, c.root) << label;
+        EXPECT_EQ(choice.window_id, c.id) << label;
         if (c.error_mentions)
-            EXPECT_NE(request.error.find(c.error_mentions), std::string::npos)
-                << label << ": " << request.error;
+            EXPECT_NE(choice.error.find(c.error_mentions), std::string::npos)
+                << label << ": " << choice.error;
         else
-            EXPECT_EQ(request.error, "") << label;
+            EXPECT_EQ(choice.error, "") << label;
     }
 }
 

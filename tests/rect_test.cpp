@@ -52,23 +52,5 @@ TEST(Rect, BoundsOfMonitorsIsTheDesktop)
     EXPECT_EQ(BoundsOf(std::vector<Rect>{{5, 6, 7, 8}}), (Rect{5, 6, 7, 8}));
 }
 
-TEST(Rect, WhichMonitorHoldsAPoint)
-{
-    const std::vector<Rect> monitors = {{0, 0, 800, 600}, {800, 0, 800, 600}};
-    struct Case {
-        int x, y;
-        std::optional<std::size_t> holder;
-    };
-    const Case cases[] = {
-        {0, 0, 0},     {799, 599, 0},  {800, 0, 1},  {1599, 599, 1},
-        {1600, 0, {}}, {800, 600, {}}, {-1, 10, {}}, {400, -1, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IndexHolding(monitors, c.x, c.y), c.holder) << c.x << "," << c.y;
-    // Overlapping monitors (a mirrored one): the first counts.
-    EXPECT_EQ(IndexHolding(std::vector<Rect>{{0, 0, 800, 600}, {0, 0, 1024, 768}}, 10, 10), 0U);
-    EXPECT_EQ(IndexHolding(std::vector<Rect>{{0, 0, 0, 600}}, 0, 0), std::nullopt);
-}
-
 } // namespace
 } // namespace sorvane

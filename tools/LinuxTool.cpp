@@ -2,6 +2,7 @@
 #include "tools/ToolPlatform.h"
 
 #include "platform/memory/MemoryForm.h"
+#include "platform/posix/PosixServices.h"
 #include "platform/posix/SettingsFile.h"
 
 #include <stb_image_write.h>

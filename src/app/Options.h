@@ -13,7 +13,7 @@
 
 namespace sorvane {
 
-// A usage error ends the program as a run-time error does: the design leaves the codes 0, 1 and 2.
+// A usage error ends the program as a run-time error does: the saver's exit codes are 0, 1 and 2 alone.
 inline constexpr int ExitUsageError = 1;
 
 // Where a row of the table is understood. Elsewhere its word is one the saver does not know,

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <optional>
 #include <span>
 
 namespace sorvane {
@@ -68,16 +67,6 @@ inline Rect BoundsOf(std::span<const Rect> rects)
     for (const Rect& rect : rects)
         bounds = Union(bounds, rect);
     return bounds;
-}
-
-// Which of the rectangles holds the point, the first where they overlap: the monitor under the
-// pointer. Nothing where none does.
-inline std::optional<std::size_t> IndexHolding(std::span<const Rect> rects, int x, int y)
-{
-    for (std::size_t i = 0; i < rects.size(); ++i)
-        if (rects[i].Contains(x, y))
-            return i;
-    return std::nullopt;
 }
 
 } // namespace sorvane

@@ -36,7 +36,7 @@ bool IsCandidate(const DirectorySearch& search)
 [[noreturn]] void NoImages(const std::string& image_folder, Services& services)
 {
     services.ShowMessage(NoImagesMessage(image_folder), ProgramTitle);
-    // The design's message stays as it is; a folder of photos gets the way to show them after it.
+    // The message stays as it always was; a folder of photos gets the way to show them after it.
     if (const std::size_t pictures = ListPictures(image_folder, services).size())
         services.Note(PicturesButNoBmpNote(image_folder, static_cast<int>(pictures)));
     throw ProgramEnd{ExitNoImages};

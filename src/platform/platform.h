@@ -92,7 +92,7 @@ class ScreenSet {
     virtual void DoEvents() = 0;
 };
 
-// The design's one window as a set of one screen.
+// The one window of a single screen, as a set of one screen.
 class SingleScreen : public ScreenSet {
   public:
     explicit SingleScreen(Form1& form) : form_(form) {}

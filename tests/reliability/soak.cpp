@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "common/Ending.h"
 #include "platform/memory/MemoryForm.h"
+#include "platform/memory/VirtualClockServices.h"
 #include "rain/Rain.h"
 
 #include <chrono>

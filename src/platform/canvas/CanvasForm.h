@@ -1,18 +1,8 @@
-// The screen window drawn on software canvases, which every Linux back end builds on: a wall of one
-// or more panels, each a canvas that shows its part of a rain at its own density, grouped into the
-// screens of a set (ScreenSet), one rain each. A screen (CanvasScreen) is a Form1: its device context
-// (colours, font size, background modes, TextOutA) and its size in twips, over one logical area
-// (96-dpi pixels) on which its panels are placed, so that a 1x and a 2x monitor side by side are both
-// sharp, and the parts that no panel shows (the gaps between monitors of different sizes) cost
-// nothing. By default each monitor is a screen of one panel with a rain of its own; spanned, one
-// screen holds every panel. A host's window, the memory back end and a compositor's one toplevel are
-// one screen of one panel. The panels share one glyph cache, kept from one run to the next
-// (GlyphKeeper.h).
-// What every back end needs lives here once: the panels' grouping into screens as a layout says
-// (ScreenLayout.h), the glyph step after each frame, the background-mode check, new pixels that keep
-// what still fits, and the message screen, drawn on every panel. A back end adds only what its
-// platform does: show what changed, turn its events into the program's endings and the user's
-// answers, wait (posix/EndingSignals.h), and wait on while it has no screen at all.
+// The screen window drawn on software canvases, which every Linux back end builds on: a wall of
+// panels, each a canvas at its own density, grouped into screens (ScreenSet) with a rain each. A
+// screen (CanvasScreen) is a Form1 over one logical area (96-dpi pixels) on which its panels lie.
+// The grouping, the glyph step, the background-mode check, resizing that keeps what fits and the
+// message screen live here; a back end adds only showing what changed, its events and its waits.
 #pragma once
 
 #include "platform/canvas/Canvas.h"
@@ -44,7 +34,7 @@ enum class MessagePlace {
 
 // One screen of the window: a rain's logical area and the panels that show it. Every drawing call
 // goes to each of its panels, moved to the panel's place and scaled by its density. Show, Maximize
-// and DoEvents are the window's, so that a screen alone runs the design's one-window loop.
+// and DoEvents are the window's, so that a screen alone runs the one-window loop.
 class CanvasScreen final : public Form1 {
   public:
     CanvasScreen(CanvasForm& window, std::uint64_t id, float font_points);

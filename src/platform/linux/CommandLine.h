@@ -28,7 +28,7 @@ struct LinuxOptions {
     PictureOptions pictures; // paths absolute where the surroundings allow
     std::optional<double> scale;
     bool span = false; // one rain over all the monitors, on our own window
-    HostWindowRequest host;
+    HostWindowChoice host;
     bool help = false;
     bool version = false;
     std::string error;          // the first usage error: the options', then the host window's

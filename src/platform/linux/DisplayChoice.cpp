@@ -1,3 +1,4 @@
+// The order in which the Linux saver tries its displays, from what the environment says.
 #include "platform/linux/DisplayChoice.h"
 
 namespace sorvane {

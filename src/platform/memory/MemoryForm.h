@@ -1,16 +1,11 @@
-// A window with no screen: the rain draws into a software canvas of a given size in pixels, and
-// a virtual clock stands in for the time of day and the pause. Used by tests, the headless
-// renderer and benchmarks to run the real rain without a display: the canvas window with one screen
-// of one panel and nothing to present, whose changes are taken as the screens take theirs. It is
-// that screen, as the design's one window. It takes no input and shows no message (stderr has
-// them): nothing clicks it, so a headless run is given its length in frames
-// (RunOptions::frame_limit).
-// Dependencies: the canvas (FreeType), the POSIX folder listing.
+// A window with no screen: the rain draws into a software canvas of a given size in pixels. Tests,
+// the headless renderer and the benchmarks run the real rain on it: the canvas window with one
+// panel and nothing to present, its changes taken as the screens take theirs. It takes no input
+// and shows no message (stderr has them), so a headless run is given its length in frames.
+// Dependencies: the canvas (FreeType).
 #pragma once
 
-#include "common/ClockText.h"
 #include "platform/canvas/CanvasForm.h"
-#include "platform/posix/PosixServices.h"
 
 #include <string>
 
@@ -58,19 +53,6 @@ class MemoryForm : public Form1 {
     Window window_;
     Canvas& panel_;
     CanvasScreen* screen_ = nullptr;
-};
-
-// Real folder listing and a clock that starts at a given time of day and moves only when the
-// rain pauses. Messages go to stderr.
-class VirtualClockServices : public PosixServices {
-  public:
-    explicit VirtualClockServices(long start_milliseconds_of_day) : clock_(start_milliseconds_of_day) {}
-
-    std::string TimeOfDayText() override { return clock_.Text(); }
-    void Pause(int milliseconds) override { clock_.Advance(milliseconds); }
-
-  private:
-    VirtualClock clock_;
 };
 
 } // namespace sorvane

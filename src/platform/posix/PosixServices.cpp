@@ -1,3 +1,4 @@
+// The services of a POSIX system: folders walked, the local time, pauses, decoding beside the rain.
 #include "platform/posix/PosixServices.h"
 
 #include "common/ClockText.h"

@@ -1,3 +1,4 @@
+// The user's cache folder, as XDG_CACHE_HOME or HOME names it.
 #include "platform/posix/UserCache.h"
 
 #include <cstdlib>

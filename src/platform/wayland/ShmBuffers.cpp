@@ -1,3 +1,4 @@
+// Two wl_shm buffers a surface, each brought up to date from the canvas where it lags.
 #include "platform/wayland/ShmBuffers.h"
 
 #include "common/Ending.h"

@@ -21,7 +21,7 @@ namespace sorvane {
 
 namespace {
 
-// The design's search for "*.bmp", on the wide calls, so that names outside the system's code page
+// The search for "*.bmp", on the wide calls, so that names outside the system's code page
 // come through; names are UTF-8.
 class FindFileSearch : public DirectorySearch {
   public:

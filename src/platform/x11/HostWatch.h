@@ -1,6 +1,6 @@
-// The X errors of the process, and the window a host hands the saver (xscreensaver, mate-screensaver,
-// xsecurelock): its end, which comes as an X error about it or as its DestroyNotify, and its size,
-// and whether it is shown, which the rain follows. Dependencies: Xlib.
+// The window a host hands the saver (xscreensaver, mate-screensaver, xsecurelock): its end, which
+// comes as an X error about it or as its DestroyNotify, and its size and whether it is shown, which
+// the rain follows. Dependencies: Xlib.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,8 +12,8 @@ namespace sorvane {
 // A host may destroy its window while we still draw into it (xscreensaver does on deactivation),
 // and Xlib's default answer to the failing request is to print the error and exit. Errors about
 // the host's window are taken as its end instead, and after that nothing that fails matters any
-// more; other errors go where they always went. Xlib has one error handler for the process: this
-// installs ours, before the display is opened. window 0 watches nothing.
+// more; other errors go where they always went. Called before the display is opened. window 0
+// watches nothing.
 void WatchHostWindow(std::uintptr_t window);
 
 // True once the host's window is gone.
@@ -25,21 +25,5 @@ bool NoteHostWindowEvent(const XEvent& event);
 // Asks for the host window's size changes, mapping, visibility and exposures (its own event mask
 // stays as it is).
 void FollowHostWindow(Display* display, Window window);
-
-// While one lives, errors of the display are counted here instead of ending the program: for a
-// request that may fail and has a way round (shared memory that a server cannot map).
-class XErrorTrap {
-  public:
-    explicit XErrorTrap(Display* display);
-    ~XErrorTrap();
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    // True when a request made since the trap was set failed; waits for the server's answers.
-    bool Caught();
-
-  private:
-    Display* display_;
-};
 
 } // namespace sorvane

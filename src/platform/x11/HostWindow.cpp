@@ -21,22 +21,22 @@ std::optional<std::uintptr_t> ParseWindowId(const std::string& text)
     return static_cast<std::uintptr_t>(value);
 }
 
-HostWindowRequest ChooseHostWindow(const std::optional<std::string>& window_id, bool root,
-                                   const char* xscreensaver_window)
+HostWindowChoice ChooseHostWindow(const std::optional<std::string>& window_id, bool root,
+                                  const char* xscreensaver_window)
 {
-    HostWindowRequest request;
+    HostWindowChoice choice;
     std::optional<std::string> window_id_text = window_id;
     if (!window_id_text && xscreensaver_window && *xscreensaver_window)
         window_id_text = xscreensaver_window;
 
     if (window_id_text) {
-        request.window_id = ParseWindowId(*window_id_text);
-        if (!request.window_id)
-            request.error = "\"" + *window_id_text + "\" is not a window id";
+        choice.window_id = ParseWindowId(*window_id_text);
+        if (!choice.window_id)
+            choice.error = "\"" + *window_id_text + "\" is not a window id";
     } else if (root) {
-        request.root = true;
+        choice.root = true;
     }
-    return request;
+    return choice;
 }
 
 } // namespace sorvane

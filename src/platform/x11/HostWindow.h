@@ -9,7 +9,7 @@
 
 namespace sorvane {
 
-struct HostWindowRequest {
+struct HostWindowChoice {
     bool root = false;                       // -root without XSCREENSAVER_WINDOW
     std::optional<std::uintptr_t> window_id; // a window to draw into
     std::string error;                       // a window id that does not read as one
@@ -20,7 +20,7 @@ std::optional<std::uintptr_t> ParseWindowId(const std::string& text);
 
 // "-window-id" (as written; nullopt when not given) wins over XSCREENSAVER_WINDOW (nullptr when
 // unset), which wins over "-root".
-HostWindowRequest ChooseHostWindow(const std::optional<std::string>& window_id, bool root,
-                                   const char* xscreensaver_window);
+HostWindowChoice ChooseHostWindow(const std::optional<std::string>& window_id, bool root,
+                                  const char* xscreensaver_window);
 
 } // namespace sorvane

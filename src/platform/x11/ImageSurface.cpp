@@ -1,7 +1,8 @@
+// An X image shown in a window: shared with the server where it can be, sent whole where not.
 #include "platform/x11/ImageSurface.h"
 
 #include "common/Ending.h"
-#include "platform/x11/HostWatch.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>

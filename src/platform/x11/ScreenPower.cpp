@@ -1,3 +1,4 @@
+// Whether the saver's window can be seen: the monitors' power and a host's window mapped.
 #include "platform/x11/ScreenPower.h"
 
 namespace sorvane {

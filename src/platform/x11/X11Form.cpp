@@ -6,6 +6,7 @@
 #include "platform/x11/HostWatch.h"
 #include "platform/x11/ImageSurface.h"
 #include "platform/x11/WindowProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

@@ -1,25 +1,9 @@
-// Linux desktop window: Xlib plus the canvas window. Stands in for the full-screen window and its
-// device context: a borderless window over every monitor (or a window that a host such as
-// xscreensaver hands us), an invisible pointer, and panels drawn straight into one image the X
-// server shares with us, of which only what changed is shown after each frame. On its own, the
-// window holds a panel over each RandR monitor, each a part of the one image: by default each
-// monitor is a screen with a rain of its own, laid out to that monitor; spanned, one rain covers
-// them all. It follows RandR: a monitor added gets its panel (and its rain), one removed takes its
-// panel with it, and the window is moved over the monitors there are; with none at all, nothing is
-// drawn and the event processing waits, with no timer, until one comes. Hosted, the host's window
-// is one screen of one panel, as the host gives one window to each monitor. On its own it also
-// holds the keyboard and the pointer, so that nothing typed reaches the windows under it.
-// No vsync: the pace is the rain's own pause. A click, the window manager closing the window,
-// SIGTERM or SIGINT end the program at the next event processing, and so does the host destroying
-// its window; keys and pointer motion do nothing. The desktop's density (Xft.dpi, or the user's
-// -scale) scales the picture, the same on every monitor. While no one can see the window (the
-// monitors powered down, as DPMS reports; the window unmapped or wholly covered, as a host hides its
-// window) the rain stands still inside the event processing, which waits and looks again once a
-// second or at the next event. A message takes the window in place of the rain (the message screen),
-// once on each monitor, with the window named after its caption; hosted, it is the text alone in
-// the host's window, until the host ends the program (a host holds the keyboard and pointer).
-// Only under X11: where no X server answers, the saver uses its own Wayland window instead.
-// Dependencies: Xlib, MIT-SHM and RandR, FreeType through the canvas.
+// The X11 window: a canvas window drawn into one image shared with the X server, of which only what
+// changed is shown. On its own it is a borderless window over every RandR monitor with a panel on
+// each, follows the monitors as they come and go, and holds the keyboard and the pointer; hosted,
+// the host's window is one screen of one panel. While nobody can see it (DPMS, the window hidden)
+// the rain stands still. A click, the window closed, the host's window destroyed, SIGTERM or SIGINT
+// end the program; keys do nothing. Dependencies: Xlib, MIT-SHM and RandR, FreeType.
 #pragma once
 
 #include "platform/canvas/CanvasForm.h"

@@ -1,3 +1,4 @@
+// The X11 desktop's density read from the Xft.dpi resource.
 #include "platform/x11/XftDensity.h"
 
 #include "common/Density.h"
