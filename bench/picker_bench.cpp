@@ -2,6 +2,7 @@
 // the choice), and in pictures mode the whole image switch (pick, the map kept from before, what to
 // make ahead) over 10,000 photos, all in one folder or in 100 subfolders of 100.
 #include "BenchFiles.h"
+#include "Fakes.h"
 
 #include "common/Ending.h"
 #include "depth/DepthMap.h"
@@ -71,25 +72,11 @@ class StillClock : public PosixServices {
     std::string TimeOfDayText() override { return "12:00:31"; }
 };
 
-class NoWindow : public Form1 {
-  public:
-    void Show() override {}
-    void Maximize() override {}
-    float Width() const override { return 1920 * TwipsPerPixel; }
-    float Height() const override { return 1080 * TwipsPerPixel; }
-    void SetForeColor(Colour) override {}
-    void SetFontSize(float) override {}
-    void SetBackColor(Colour) override {}
-    bool SetBkMode(int) override { return true; }
-    bool TextOutA(int, int, std::string_view) override { return true; }
-    void DoEvents() override {}
-};
-
 void BM_PictureSwitch(benchmark::State& state)
 {
     const std::string& folder = PhotoFolder(static_cast<int>(state.range(0)));
     StillClock services;
-    NoWindow form;
+    testing::QuietForm form(1920, 1080);
     Random random;
     Rain rain(form, services, random, folder);
     rain.kinds = PictureKinds::AnyPicture;

@@ -4,6 +4,7 @@
 // kept from before, and the whole image cycle once the maps were made ahead; and a 12-megapixel
 // photo that carries its depth map (Dynamic Depth, a 640 x 480 PNG appended), made now and kept.
 #include "BenchFiles.h"
+#include "Fakes.h"
 
 #include "DepthPhotoFiles.h"
 #include "PictureFiles.h"
@@ -119,21 +120,6 @@ void BM_SwitchKeptMap(benchmark::State& state)
         benchmark::DoNotOptimize(cache.Load(path));
 }
 
-// A window that draws nothing: the cycle's own cost is measured.
-class NoWindow : public Form1 {
-  public:
-    void Show() override {}
-    void Maximize() override {}
-    float Width() const override { return 1920 * TwipsPerPixel; }
-    float Height() const override { return 1080 * TwipsPerPixel; }
-    void SetForeColor(Colour) override {}
-    void SetFontSize(float) override {}
-    void SetBackColor(Colour) override {}
-    bool SetBkMode(int) override { return true; }
-    bool TextOutA(int, int, std::string_view) override { return true; }
-    void DoEvents() override {}
-};
-
 // The whole image cycle (pick, map, what to make ahead) over a folder of the three photos, once
 // the work ahead has made every map.
 void BM_ImageCycleMadeAhead(benchmark::State& state)
@@ -141,7 +127,7 @@ void BM_ImageCycleMadeAhead(benchmark::State& state)
     for (int megapixels : {1, 12, 24})
         PhotoFile(megapixels);
     PosixServices services;
-    NoWindow form;
+    testing::QuietForm form(1920, 1080);
     Random random;
     Rain rain(form, services, random, Folder());
     rain.kinds = PictureKinds::AnyPicture;
@@ -164,8 +150,9 @@ const std::string& DepthPhotoFile()
         const std::string file = Folder() + "/depth12.jpg";
         const testing::Bytes jpeg = testing::EncodePicture(Photo(SizeFor(12)), "jpeg", "90");
         const testing::Bytes map = testing::EncodePicture(testing::Filled(640, 480, 0, 255), "png");
-        bench::WriteFile(file, testing::DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", map}},
-                                                         testing::DynamicDepthMap("Depth", "android/depthmap")));
+        bench::WriteFile(file,
+                         testing::DynamicDepthJpeg(jpeg, {{"image/png", "Depth", "android/depthmap", map}},
+                                                   testing::DynamicDepthMap("Depth", "android/depthmap")));
         return file;
     }();
     return path;

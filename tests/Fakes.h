@@ -1,5 +1,5 @@
-// Test doubles: a window that records what the rain asks of it, and services with a listing, a
-// clock and messages held in memory.
+// Test doubles: a window that records what the rain asks of it, one that keeps nothing, work on a
+// thread, and services with a listing, a clock and messages held in memory.
 #pragma once
 
 #include "common/Ending.h"
@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sorvane::testing {
@@ -79,6 +80,36 @@ class RecordingForm : public Form1 {
   private:
     int width_;
     int height_;
+};
+
+// A window of the given size in pixels that keeps nothing: long runs would fill a recording one.
+class QuietForm : public Form1 {
+  public:
+    QuietForm(int width_pixels, int height_pixels) : width_(width_pixels), height_(height_pixels) {}
+    void Show() override {}
+    void Maximize() override {}
+    float Width() const override { return static_cast<float>(width_) * TwipsPerPixel; }
+    float Height() const override { return static_cast<float>(height_) * TwipsPerPixel; }
+    void SetForeColor(Colour) override {}
+    void SetFontSize(float) override {}
+    void SetBackColor(Colour) override {}
+    bool SetBkMode(int) override { return true; }
+    bool TextOutA(int, int, std::string_view) override { return true; }
+    void DoEvents() override {}
+
+  private:
+    int width_;
+    int height_;
+};
+
+// Work on a thread of its own, joined when the work is let go, as the saver's is.
+class ThreadWork : public BackgroundWork {
+  public:
+    explicit ThreadWork(std::function<void()> work) : thread_(std::move(work)) {}
+    ~ThreadWork() override { thread_.join(); }
+
+  private:
+    std::thread thread_;
 };
 
 class FakeServices : public Services {

@@ -43,18 +43,9 @@ std::unique_ptr<BackgroundWork> RunAtOnce(std::function<void()> work)
     return std::make_unique<DoneWork>();
 }
 
-class ThreadWork : public BackgroundWork {
-  public:
-    explicit ThreadWork(std::function<void()> work) : thread_(std::move(work)) {}
-    ~ThreadWork() override { thread_.join(); }
-
-  private:
-    std::thread thread_;
-};
-
 std::unique_ptr<BackgroundWork> RunOnAThread(std::function<void()> work)
 {
-    return std::make_unique<ThreadWork>(std::move(work));
+    return std::make_unique<testing::ThreadWork>(std::move(work));
 }
 
 class PictureCacheTest : public ::testing::Test {
@@ -356,21 +347,6 @@ TEST(PictureRainTest, ASingleBmpIsReadByTheBmpLoader)
     EXPECT_EQ(services.errors[1], "cannot load image " + folder / "gone.png" + ": no such picture");
 }
 
-// A window that keeps nothing: long runs would fill a recording one.
-class QuietForm : public Form1 {
-  public:
-    void Show() override {}
-    void Maximize() override {}
-    float Width() const override { return 200 * TwipsPerPixel; }
-    float Height() const override { return 150 * TwipsPerPixel; }
-    void SetForeColor(Colour) override {}
-    void SetFontSize(float) override {}
-    void SetBackColor(Colour) override {}
-    bool SetBkMode(int) override { return true; }
-    bool TextOutA(int, int, std::string_view) override { return true; }
-    void DoEvents() override {}
-};
-
 // Every image the rain loads, and a count of its stamps.
 class Tally : public RainObserver {
   public:
@@ -401,7 +377,7 @@ TEST(PictureRainTest, TheRainIsTheSameWhetherTheMapsAreMadeAheadOrNot)
                 services.times.push_back("9:" + std::to_string(10 + minute) + ":" + std::to_string(second));
         if (ahead)
             services.background = RunOnAThread;
-        QuietForm form;
+        testing::QuietForm form(200, 150);
         Tally tally;
         EXPECT_EQ(RunProgram(form, services, PictureSettings{"/pictures", "", PictureKinds::AnyPicture},
                              {.observer = &tally, .frame_limit = 6000}),

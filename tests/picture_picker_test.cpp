@@ -227,7 +227,7 @@ class OrderedServices : public FakeServices {
     }
 };
 
-TEST(DepthImageMode, AFolderOfPhotosGetsTheDesignedMessageAndThenTheWayToShowThem)
+TEST(DepthImageMode, AFolderOfPhotosGetsTheNoImagesMessageAndThenTheWayToShowThem)
 {
     struct Case {
         std::vector<FolderEntry> entries;
@@ -295,29 +295,6 @@ class Loads : public RainObserver {
     void FlashWithheld(Colour) override {}
 };
 
-class ThreadWork : public BackgroundWork {
-  public:
-    explicit ThreadWork(std::function<void()> work) : thread_(std::move(work)) {}
-    ~ThreadWork() override { thread_.join(); }
-
-  private:
-    std::thread thread_;
-};
-
-class QuietForm : public Form1 {
-  public:
-    void Show() override {}
-    void Maximize() override {}
-    float Width() const override { return 200 * TwipsPerPixel; }
-    float Height() const override { return 150 * TwipsPerPixel; }
-    void SetForeColor(Colour) override {}
-    void SetFontSize(float) override {}
-    void SetBackColor(Colour) override {}
-    bool SetBkMode(int) override { return true; }
-    bool TextOutA(int, int, std::string_view) override { return true; }
-    void DoEvents() override {}
-};
-
 // The work ahead makes the maps of bad pictures too, and finds them bad before the clock comes to
 // them; what the rain shows and what the output says stay the same.
 TEST(PictureRain, GoesOnPastBadPicturesAlikeWhetherTheMapsAreMadeAheadOrNot)
@@ -339,9 +316,9 @@ TEST(PictureRain, GoesOnPastBadPicturesAlikeWhetherTheMapsAreMadeAheadOrNot)
                 services.times.push_back("9:" + std::to_string(10 + minute) + ":" + std::to_string(second));
         if (ahead)
             services.background = [](std::function<void()> work) {
-                return std::make_unique<ThreadWork>(std::move(work));
+                return std::make_unique<testing::ThreadWork>(std::move(work));
             };
-        QuietForm form;
+        testing::QuietForm form(200, 150);
         Loads loads;
         Run result;
         result.code = RunProgram(form, services, PictureSettings{"/pictures", "", PictureKinds::AnyPicture},
