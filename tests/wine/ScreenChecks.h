@@ -1,6 +1,8 @@
-// Checks of the full-screen window's sight and place (run by win32_checks): nothing drawn while the
+// Checks of the full-screen windows' sight and place (run by win32_checks): nothing drawn while the
 // console's display is off, the rain going on when it is dimmed or on again, a preview going on
-// regardless; a window over each monitor the system lists.
+// regardless; over monitors of the checks' own, each window at its monitor's density, spanned or
+// not, and the windows following monitors that go, all of them, and come back; a window over each
+// monitor the system lists, with a rain each or one over all.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,6 +17,6 @@ namespace checks {
 void RunPowerChecks(HINSTANCE instance);
 // expected: the monitors as "WxH+X+Y" (signs kept for negative places), the primary's marked "*",
 // joined by commas, in the order the system lists them.
-void RunMonitorChecks(const std::string& expected);
+void RunMonitorChecks(const std::string& expected, bool span);
 
 } // namespace checks

@@ -124,9 +124,9 @@ void CheckShowsDefaults()
 {
     Check(ItemText(IDC_LABEL1) == L"&stereo path" && ItemText(IDC_TEXT1) == L"%Default%" &&
               ItemText(IDC_CHECK1) == L"Use &Greyscale Bitmap" && ItemText(IDC_CHECK2) == L"S&ingle Bitmap" &&
-              ItemText(IDC_COMMAND1) == L"Set To &Default",
+              ItemText(IDC_CHECK3) == L"Span &monitors" && ItemText(IDC_COMMAND1) == L"Set To &Default",
           "Form2's texts");
-    Check(Checked(IDC_CHECK1) && !Checked(IDC_CHECK2) && ItemText(IDC_TEXT2).empty(),
+    Check(Checked(IDC_CHECK1) && !Checked(IDC_CHECK2) && ItemText(IDC_TEXT2).empty() && !Checked(IDC_CHECK3),
           "the default settings shown");
     Check(!Enabled(IDC_TEXT2) && !Enabled(IDC_COMMAND3), "no picture to choose without Single Bitmap");
 }
@@ -159,8 +159,8 @@ void CheckTextsWhole(double dpi)
     HWND dialog = Dialog();
     RECT client{};
     GetClientRect(dialog, &client);
-    const int controls[] = {IDC_LABEL1, IDC_TEXT1,    IDC_COMMAND2, IDC_CHECK1, IDC_CHECK2, IDC_LABEL2,
-                            IDC_TEXT2,  IDC_COMMAND3, IDC_COMMAND1, IDOK,       IDCANCEL};
+    const int controls[] = {IDC_LABEL1, IDC_TEXT1,    IDC_COMMAND2, IDC_CHECK1,   IDC_CHECK2, IDC_LABEL2,
+                            IDC_TEXT2,  IDC_COMMAND3, IDC_CHECK3,   IDC_COMMAND1, IDOK,       IDCANCEL};
     std::vector<RECT> places;
     std::string tightest;
     int least_spare = 1 << 20;
@@ -390,8 +390,8 @@ void CheckGreyedTextWhole()
 // Every control's Alt key: one a control, none used twice.
 void CheckAltKeys()
 {
-    const int controls[] = {IDC_LABEL1,   IDC_COMMAND2, IDC_CHECK1, IDC_CHECK2, IDC_LABEL2,
-                            IDC_COMMAND3, IDC_COMMAND1, IDOK,       IDCANCEL};
+    const int controls[] = {IDC_LABEL1,   IDC_COMMAND2, IDC_CHECK1,   IDC_CHECK2, IDC_LABEL2,
+                            IDC_COMMAND3, IDC_CHECK3,   IDC_COMMAND1, IDOK,       IDCANCEL};
     std::vector<wchar_t> keys;
     for (int id : controls) {
         const std::wstring text = ItemText(id);
@@ -497,7 +497,7 @@ void CheckDialog(double dpi)
     // Saved settings shown; the pickers open where they point and over the dialog; Single Bitmap
     // turns the picture on and off; the Alt keys reach their controls; Set To Default puts all
     // back, and OK hands the defaults on.
-    const SaverSettings mine{false, true, fixture.folder, fixture.other_picture};
+    const SaverSettings mine{false, true, fixture.folder, fixture.other_picture, true};
     bool shown = false, picture_follows = false, defaults_back = false;
     std::vector<std::string> alt_missed;
     auto unless = [&](bool holds, const char* what) {
@@ -508,7 +508,7 @@ void CheckDialog(double dpi)
                                shown = ItemText(IDC_TEXT1) == sorvane::Widen(mine.stereo_path) &&
                                        !Checked(IDC_CHECK1) && Checked(IDC_CHECK2) &&
                                        ItemText(IDC_TEXT2) == sorvane::Widen(mine.single_picture) &&
-                                       Enabled(IDC_TEXT2) && Enabled(IDC_COMMAND3);
+                                       Enabled(IDC_TEXT2) && Enabled(IDC_COMMAND3) && Checked(IDC_CHECK3);
                                Click(IDC_COMMAND2);
                            },
                            LookAtPicker(L"Choose the stereo path", L"marker folder", "the folder picker"),
@@ -540,6 +540,10 @@ void CheckDialog(double dpi)
                            },
                            [&] {
                                unless(GetDlgCtrlID(GetFocus()) == IDC_TEXT1, "Alt+S goes to the stereo path");
+                               PressAlt(L'm');
+                           },
+                           [&] {
+                               unless(!Checked(IDC_CHECK3), "Alt+M clears Span monitors");
                                PressAlt(L'd');
                            },
                            [&] {

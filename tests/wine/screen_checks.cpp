@@ -12,6 +12,7 @@
 #include "platform/win32/Monitors.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Form.h"
+#include "platform/win32/Win32Screens.h"
 #include "platform/win32/Win32Services.h"
 #include "rain/Rain.h"
 
@@ -22,7 +23,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,46 +34,88 @@ namespace checks {
 
 namespace {
 
+constexpr float Twips = sorvane::TwipsPerPixel;
+float Twipped(int pixels) { return static_cast<float>(pixels) * Twips; }
+
 constexpr GUID ConsoleDisplayState = {
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 // Another setting's GUID (GUID_ACDC_POWER_SOURCE), whose data must not be taken for the display's.
 constexpr GUID PowerSource = {0x5d3e9a59, 0xe9d5, 0x4b00, {0xa6, 0xbd, 0xff, 0x34, 0xff, 0x51, 0x65, 0x48}};
 
-// Counts what the rain draws through the real window, from outside it.
-class CountingForm : public sorvane::Form1 {
-  public:
-    explicit CountingForm(sorvane::Win32Form& form) : form_(form) {}
-    std::atomic<long> texts{0};
-
-    void Show() override { form_.Show(); }
-    void Maximize() override { form_.Maximize(); }
-    float Width() const override { return form_.Width(); }
-    float Height() const override { return form_.Height(); }
-    void SetForeColor(sorvane::Colour colour) override { form_.SetForeColor(colour); }
-    void SetFontSize(float points) override { form_.SetFontSize(points); }
-    void SetBackColor(sorvane::Colour colour) override { form_.SetBackColor(colour); }
-    bool SetBkMode(int mode) override { return form_.SetBkMode(mode); }
-    bool TextOutA(int x, int y, std::string_view text) override
-    {
-        ++texts;
-        return form_.TextOutA(x, y, text);
-    }
-    void DoEvents() override { form_.DoEvents(); }
-
-  private:
-    sorvane::Win32Form& form_;
-};
-
 class FrameCounter : public sorvane::RainObserver {
   public:
     std::atomic<long> frames{0};
+    std::atomic<long> stamps{0};
+    std::atomic<long> last_frame{0};  // the number the rain gave its last frame
+    std::atomic<long> first_after{0}; // the first frame's number once `mark` was set
+    std::atomic<bool> mark{false};
     void ImageLoaded(const std::string&, const sorvane::DepthMap&) override {}
-    void FrameStarted(long) override { ++frames; }
-    void GlyphStamped(int, int, int, int, sorvane::Colour, float, int) override {}
-    void EraserStamped(int, int, int, int, float) override {}
+    void FrameStarted(long frame) override
+    {
+        ++frames;
+        last_frame = frame;
+        long none = 0;
+        if (mark)
+            first_after.compare_exchange_strong(none, frame);
+    }
+    void GlyphStamped(int, int, int, int, sorvane::Colour, float, int) override { ++stamps; }
+    void EraserStamped(int, int, int, int, float) override { ++stamps; }
     void Flashed(sorvane::Colour) override {}
     void FlashWithheld(sorvane::Colour) override {}
 };
+
+// Monitors of the checks' own over the real screen, so that the windows' places, densities and
+// rains can be staged as Wine cannot: its monitors all have one dpi. The list is switched from
+// another thread while the rain runs.
+class StagedMonitors {
+  public:
+    explicit StagedMonitors(std::vector<std::vector<sorvane::MonitorInfo>> stages)
+        : stages_(std::move(stages))
+    {
+    }
+    void Go(std::size_t stage) { stage_ = stage; }
+    sorvane::Win32Screens::MonitorSource Source()
+    {
+        return [this] { return stages_[stage_]; };
+    }
+
+  private:
+    std::vector<std::vector<sorvane::MonitorInfo>> stages_;
+    std::atomic<std::size_t> stage_{0};
+};
+
+sorvane::MonitorInfo Staged(const char* name, sorvane::Rect bounds, double dpi, bool primary = false)
+{
+    return sorvane::MonitorInfo{bounds, bounds, dpi, primary, name};
+}
+
+// The primary screen's two halves, the right one at twice the density.
+std::vector<sorvane::MonitorInfo> TwoHalves(double right_dpi = 192)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    return {Staged("LEFT", {0, 0, width / 2, height}, 96, true),
+            Staged("RIGHT", {width / 2, 0, width - width / 2, height}, right_dpi)};
+}
+
+// The rain's windows of a thread that are shown, by their places; safe from another thread.
+std::vector<sorvane::Rect> ShownRainWindows(DWORD thread)
+{
+    std::vector<sorvane::Rect> found;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM data) -> BOOL {
+            wchar_t kind[64] = {};
+            GetClassNameW(window, kind, 64);
+            RECT place{};
+            if (lstrcmpW(kind, L"SorvaneRain") == 0 && IsWindowVisible(window) &&
+                GetWindowRect(window, &place))
+                reinterpret_cast<std::vector<sorvane::Rect>*>(data)->push_back(
+                    sorvane::Rect{place.left, place.top, place.right - place.left, place.bottom - place.top});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 // What the system sends a window registered for the setting: the GUID, the data's length, the data.
 struct PowerSetting {
@@ -115,7 +160,6 @@ bool WaitAbove(const std::atomic<long>& count, long mark, DWORD milliseconds)
 struct PowerRun {
     HWND window = nullptr;
     HANDLE rain_thread = nullptr;
-    CountingForm* form = nullptr;
     FrameCounter* counter = nullptr;
 
     bool started = false, told = true, answered_while_off = false, resumed_dimmed = false, resumed_on = false;
@@ -131,7 +175,7 @@ DWORD WINAPI DrivePower(void* data)
     if (run.started) {
         run.told = Tell(run.window, ConsoleDisplayState, 0) && run.told;
         run.frames_off = run.counter->frames;
-        run.texts_off = run.form->texts;
+        run.texts_off = run.counter->stamps;
         run.cpu_off = CpuMilliseconds(run.rain_thread);
         DWORD_PTR answer = 0;
         run.answered_while_off =
@@ -139,7 +183,7 @@ DWORD WINAPI DrivePower(void* data)
         // How long nothing may be drawn: an absence is seen only over a while.
         Sleep(1000);
         run.frames_later = run.counter->frames;
-        run.texts_later = run.form->texts;
+        run.texts_later = run.counter->stamps;
         run.cpu_later = CpuMilliseconds(run.rain_thread);
 
         run.told = Tell(run.window, ConsoleDisplayState, 2) && run.told;
@@ -157,6 +201,13 @@ DWORD WINAPI DrivePower(void* data)
     return 0;
 }
 
+void RemoveSamples(const std::string& folder)
+{
+    for (const sorvane::SampleImage& sample : sorvane::MakeSampleImages())
+        DeleteFileW(sorvane::Widen(folder + "\\" + sample.name).c_str());
+    RemoveDirectoryW(sorvane::Widen(folder).c_str());
+}
+
 std::string SampleFolder()
 {
     wchar_t temp[MAX_PATH];
@@ -167,38 +218,39 @@ std::string SampleFolder()
     return folder;
 }
 
+// With two windows, as on two monitors: the notice reaches the saver's hidden window, and stops
+// both rains.
 void CheckDisplayPower()
 {
     const std::string folder = SampleFolder();
     sorvane::Win32Services services;
-    sorvane::Win32Form window;
-    CountingForm form(window);
+    StagedMonitors monitors({TwoHalves()});
+    sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, std::nullopt, monitors.Source());
     FrameCounter counter;
     PowerRun run;
-    run.window = reinterpret_cast<HWND>(window.Window());
-    run.form = &form;
+    run.window = reinterpret_cast<HWND>(screens.NoticeWindow());
     run.counter = &counter;
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run.rain_thread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     HANDLE driver = CreateThread(nullptr, 0, DrivePower, &run, 0, nullptr);
     sorvane::RunOptions options;
     options.observer = &counter;
-    const int code = sorvane::RunProgram(form, services, folder, options);
+    const int code = sorvane::RunProgram(
+        screens, services, sorvane::PictureSettings{folder, {}, sorvane::PictureKinds::DepthBitmaps},
+        options);
     WaitForSingleObject(driver, INFINITE);
     CloseHandle(driver);
     CloseHandle(run.rain_thread);
-    for (const sorvane::SampleImage& sample : sorvane::MakeSampleImages())
-        DeleteFileW(sorvane::Widen(folder + "\\" + sample.name).c_str());
-    RemoveDirectoryW(sorvane::Widen(folder).c_str());
+    RemoveSamples(folder);
 
     std::printf(
-        "display power: %ld frames when it went off, %ld a second later (%ld and %ld texts), %.1f ms of "
+        "display power: %ld frames when it went off, %ld a second later (%ld and %ld stamps), %.1f ms of "
         "the rain's CPU in that second (%.1f ms before it)\n",
         run.frames_off, run.frames_later, run.texts_off, run.texts_later, run.cpu_later - run.cpu_off,
         run.cpu_off);
     Check(run.started && run.told, "the rain started and heard every notification");
     Check(run.frames_later == run.frames_off && run.texts_later == run.texts_off,
-          "the display off: no frame started, no text drawn");
+          "the display off: no frame started, nothing drawn on either window");
     Check(run.answered_while_off, "the display off: the window still answers its messages");
     Check(run.cpu_off >= 0 && run.cpu_later - run.cpu_off < 20,
           "the display off: the rain's thread waits at no cost (" +
@@ -290,15 +342,250 @@ std::vector<sorvane::Rect> RainWindows()
     return found;
 }
 
+// The green pixels' box in a window's own DC, over an area given in that DC's coordinates.
+struct GreenBox {
+    int count = 0, left = INT_MAX, top = INT_MAX, bottom = -1;
+};
+
+GreenBox FindGreen(HDC dc, int left, int top, int width, int height)
+{
+    GreenBox box;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if (GetPixel(dc, x, y) == sorvane::Rgb(0, 255, 0)) {
+                ++box.count;
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// A glyph drawn at a rain's logical place, as it lands in one window: its place in that window's
+// pixels (from the window's corner), and how tall.
+struct Landing {
+    int x = -1, y = -1, height = 0, count = 0;
+};
+
+Landing DrawAndFind(sorvane::Form1& form, const sorvane::Win32Screens::PaneView& pane, int x, int y)
+{
+    HWND window = reinterpret_cast<HWND>(pane.window);
+    HDC dc = GetDC(window); // the window's own DC, its origin at the rain's corner
+    form.SetBackColor(0);
+    form.SetBkMode(sorvane::Transparent);
+    form.SetFontSize(8.0f);
+    form.SetForeColor(sorvane::Rgb(0, 255, 0));
+    form.TextOutA(x, y, "|");
+    const GreenBox box = FindGreen(dc, pane.place.origin_x, pane.place.origin_y, 120, 120);
+    ReleaseDC(window, dc);
+    if (box.count == 0)
+        return {};
+    return Landing{box.left - pane.place.origin_x, box.top - pane.place.origin_y, box.bottom - box.top,
+                   box.count};
+}
+
+std::string Describe(const Landing& landing)
+{
+    return std::to_string(landing.count) + " pixels at " + std::to_string(landing.x) + "," +
+           std::to_string(landing.y) + ", " + std::to_string(landing.height) + " tall";
+}
+
+// Two staged monitors, the right at 200 %: each window over its monitor, each rain laid out to its
+// monitor at its density, and spanned one rain whose right part is drawn at 2x from where it starts.
+void CheckMixedDensities()
+{
+    const std::vector<sorvane::MonitorInfo> halves = TwoHalves();
+    const sorvane::Rect left = halves[0].bounds, right = halves[1].bounds;
+    StagedMonitors monitors({halves});
+    Landing at_1, at_2;
+    {
+        sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, std::nullopt, monitors.Source());
+        screens.Show();
+        screens.DoEvents();
+        const auto rains = screens.Screens();
+        const auto panes = screens.Panes();
+        Check(rains.size() == 2 && panes.size() == 2, "a rain and a window on each of two monitors");
+        if (rains.size() == 2 && panes.size() == 2) {
+            Check(rains[0].form->Width() == Twipped(left.width) &&
+                      rains[0].form->Height() == Twipped(left.height) &&
+                      rains[1].form->Width() == Twipped(right.width / 2) &&
+                      rains[1].form->Height() == Twipped(right.height / 2),
+                  "each rain laid out to its monitor over its density: " +
+                      std::to_string(rains[1].form->Width() / Twips) + " wide at 200 %");
+            const auto shown = ShownRainWindows(GetCurrentThreadId());
+            Check(shown.size() == 2 && std::find(shown.begin(), shown.end(), left) != shown.end() &&
+                      std::find(shown.begin(), shown.end(), right) != shown.end(),
+                  "a window over each monitor");
+            at_1 = DrawAndFind(*rains[0].form, panes[0], 11, 7);
+            at_2 = DrawAndFind(*rains[1].form, panes[1], 11, 7);
+            std::printf("per monitor: a glyph at 11,7: %s at 100 %%, %s at 200 %%\n", Describe(at_1).c_str(),
+                        Describe(at_2).c_str());
+            Check(at_1.count > 0 && at_1.x >= 11 && at_1.x <= 14 && at_1.y >= 7 && at_1.y <= 11,
+                  "at 100 % the glyph lands at its place: " + Describe(at_1));
+            Check(at_2.count > 0 && at_2.x >= 22 && at_2.x <= 28 && at_2.y >= 14 && at_2.y <= 22 &&
+                      std::abs(at_2.height - 2 * at_1.height) <= 2,
+                  "at 200 % the glyph lands at twice its place, twice as tall: " + Describe(at_2));
+        }
+    }
+    {
+        sorvane::Win32Screens screens(sorvane::Spread::Span, std::nullopt, monitors.Source());
+        screens.Show();
+        screens.DoEvents();
+        const auto rains = screens.Screens();
+        const auto panes = screens.Panes();
+        Check(rains.size() == 1 && panes.size() == 2, "spanned: one rain over two windows");
+        if (rains.size() == 1 && panes.size() == 2) {
+            const int span_width = left.width + right.width / 2;
+            Check(rains[0].form->Width() == Twipped(span_width),
+                  "spanned: the rain is as wide as both monitors' logical widths: " +
+                      std::to_string(rains[0].form->Width() / Twips));
+            Check(panes[1].place.origin_x == 2 * left.width,
+                  "spanned: the right window starts where its part of the rain does, at its density: " +
+                      std::to_string(panes[1].place.origin_x));
+            // Just past the left monitor's edge: on the right one, 8 logical pixels in, at 2x.
+            const Landing spanned = DrawAndFind(*rains[0].form, panes[1], left.width + 8, 7);
+            std::printf("spanned: a glyph at %d,7 lands on the right monitor: %s\n", left.width + 8,
+                        Describe(spanned).c_str());
+            Check(spanned.count > 0 && spanned.x >= 16 && spanned.x <= 22 && spanned.y >= 14 &&
+                      spanned.y <= 22 && std::abs(spanned.height - at_2.height) <= 1,
+                  "spanned: the right monitor draws its part at its own density: " + Describe(spanned));
+        }
+    }
+}
+
+// What the thread beside the rain saw while the staged monitors changed.
+struct FollowRun {
+    StagedMonitors* monitors = nullptr;
+    HWND notices = nullptr;
+    DWORD rain_thread_id = 0;
+    HANDLE rain_thread = nullptr;
+    FrameCounter* counter = nullptr;
+    std::vector<sorvane::MonitorInfo> two;
+
+    bool started = false, one_left = false, none_left = false, back = false, back_on_both = false;
+    long frames_gone = 0, frames_later = 0, stamps_gone = 0, stamps_later = 0, last_before = 0,
+         first_after = 0;
+    double cpu_gone = 0, cpu_later = 0;
+    std::vector<sorvane::Rect> one_window;
+};
+
+// True once the rain thread's shown windows are those, looked at every 10 ms for up to 3 s.
+bool WaitWindows(DWORD thread, std::vector<sorvane::Rect> wanted, std::vector<sorvane::Rect>* seen = nullptr)
+{
+    const auto by_place = [](const sorvane::Rect& a, const sorvane::Rect& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    };
+    std::sort(wanted.begin(), wanted.end(), by_place);
+    const ULONGLONG until = GetTickCount64() + 3000;
+    for (;;) {
+        std::vector<sorvane::Rect> shown = ShownRainWindows(thread);
+        std::sort(shown.begin(), shown.end(), by_place);
+        if (seen)
+            *seen = shown;
+        if (shown == wanted)
+            return true;
+        if (GetTickCount64() > until)
+            return false;
+        Sleep(10);
+    }
+}
+
+DWORD WINAPI DriveMonitors(void* data)
+{
+    auto& run = *static_cast<FollowRun*>(data);
+    run.started = WaitAbove(run.counter->frames, 30, 20000);
+    if (run.started) {
+        // The right monitor goes: its window goes, the left one stays. Told as the system tells it.
+        run.monitors->Go(1);
+        PostMessageW(run.notices, WM_DISPLAYCHANGE, 32, 0);
+        run.one_left = WaitWindows(run.rain_thread_id, {run.two[0].bounds}, &run.one_window);
+        // Then the last: no window, and no frame. Found by the look twice a second alone.
+        run.monitors->Go(2);
+        run.none_left = WaitWindows(run.rain_thread_id, {});
+        run.frames_gone = run.counter->frames;
+        run.stamps_gone = run.counter->stamps;
+        run.last_before = run.counter->last_frame;
+        run.cpu_gone = CpuMilliseconds(run.rain_thread);
+        // How long nothing may be computed: an absence is seen only over a while.
+        Sleep(1000);
+        run.frames_later = run.counter->frames;
+        run.stamps_later = run.counter->stamps;
+        run.cpu_later = CpuMilliseconds(run.rain_thread);
+        // Both back: the rain goes on where it stood, and the second monitor gets a rain of its own.
+        run.counter->mark = true;
+        run.monitors->Go(0);
+        run.back = WaitAbove(run.counter->frames, run.frames_later + 20, 10000);
+        run.first_after = run.counter->first_after;
+        run.back_on_both = WaitWindows(run.rain_thread_id, {run.two[0].bounds, run.two[1].bounds});
+    }
+    PostMessageW(run.notices, WM_LBUTTONDOWN, 0, 0);
+    return 0;
+}
+
+void CheckFollowsMonitors()
+{
+    const std::string folder = SampleFolder();
+    sorvane::Win32Services services;
+    const std::vector<sorvane::MonitorInfo> two = TwoHalves(96);
+    StagedMonitors monitors({two, {two[0]}, {}});
+    sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, std::nullopt, monitors.Source());
+    FrameCounter counter;
+    FollowRun run;
+    run.monitors = &monitors;
+    run.notices = reinterpret_cast<HWND>(screens.NoticeWindow());
+    run.rain_thread_id = GetCurrentThreadId();
+    run.counter = &counter;
+    run.two = two;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run.rain_thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    HANDLE driver = CreateThread(nullptr, 0, DriveMonitors, &run, 0, nullptr);
+    sorvane::RunOptions options;
+    options.observer = &counter;
+    const int code = sorvane::RunProgram(
+        screens, services, sorvane::PictureSettings{folder, {}, sorvane::PictureKinds::DepthBitmaps},
+        options);
+    WaitForSingleObject(driver, INFINITE);
+    CloseHandle(driver);
+    CloseHandle(run.rain_thread);
+    RemoveSamples(folder);
+
+    std::printf(
+        "no monitor: %ld frames when the last went, %ld a second later, %.1f ms of CPU in that second; "
+        "back at frame %ld after frame %ld\n",
+        run.frames_gone, run.frames_later, run.cpu_later - run.cpu_gone, run.first_after, run.last_before);
+    Check(run.started, "the rain started on two monitors");
+    Check(
+        run.one_left, "a monitor gone takes its window, the other stays: " + [&] {
+            std::string shown;
+            for (const sorvane::Rect& rect : run.one_window)
+                shown += Describe(rect) + " ";
+            return shown;
+        }());
+    Check(run.none_left, "with no monitor, no window is shown");
+    Check(run.frames_later == run.frames_gone && run.stamps_later == run.stamps_gone,
+          "with no monitor, nothing is computed or drawn");
+    Check(run.cpu_gone >= 0 && run.cpu_later - run.cpu_gone < 20,
+          "with no monitor, the loop waits at no cost (" + std::to_string(run.cpu_later - run.cpu_gone) +
+              " ms of CPU in a second)");
+    Check(run.back && run.first_after == run.last_before + 1,
+          "a monitor back, the rain goes on from where it stood: frame " + std::to_string(run.first_after) +
+              " after " + std::to_string(run.last_before));
+    Check(run.back_on_both, "both monitors back, a window over each");
+    Check(code == sorvane::ExitClean,
+          "a click on the hidden window ends the run, exit code " + std::to_string(code));
+}
+
 } // namespace
 
 void RunPowerChecks(HINSTANCE instance)
 {
     CheckDisplayPower();
     CheckPreviewIgnoresPower(instance);
+    CheckMixedDensities();
+    CheckFollowsMonitors();
 }
 
-void RunMonitorChecks(const std::string& expected)
+void RunMonitorChecks(const std::string& expected, bool span)
 {
     const std::vector<sorvane::MonitorInfo> monitors = sorvane::EnumerateMonitors();
     std::vector<std::string> listed;
@@ -308,10 +595,9 @@ void RunMonitorChecks(const std::string& expected)
     std::printf("monitors: %s at %g dpi\n", seen.c_str(), monitors.empty() ? 0.0 : monitors.front().dpi);
     Check(seen == expected, "the monitors listed are " + seen + ", not " + expected);
 
-    sorvane::Win32Form form;
-    form.Show();
-    form.Maximize();
-    form.DoEvents();
+    sorvane::Win32Screens screens(span ? sorvane::Spread::Span : sorvane::Spread::PerMonitor);
+    screens.Show();
+    screens.DoEvents();
     // In the order of their places: the system lists windows top of the stack first. One window a
     // monitor, each the monitor's whole rectangle.
     std::vector<sorvane::Rect> windows = RainWindows(), wanted;
@@ -331,10 +617,20 @@ void RunMonitorChecks(const std::string& expected)
     std::printf("rain windows: %s\n", covered.c_str());
     Check(covered == expected_windows,
           "a rain window over each monitor: " + covered + ", not " + expected_windows);
-    const sorvane::Rect screen = sorvane::VirtualScreenOf(monitors);
-    Check(form.Width() ==
-              static_cast<float>(form.DisplayDensity().Logical(screen.width) * sorvane::TwipsPerPixel),
-          "the rain is laid out over the virtual screen, " + Describe(screen));
+
+    // The rains are those of the plan for the monitors listed: one a monitor, or one over them all.
+    const sorvane::RainPlan plan = sorvane::PlanRains(
+        monitors, span ? sorvane::Spread::Span : sorvane::Spread::PerMonitor, std::nullopt);
+    const std::vector<sorvane::Screen> rains = screens.Screens();
+    std::vector<std::string> sizes, planned_sizes;
+    for (const sorvane::Screen& rain : rains)
+        sizes.push_back(std::to_string(static_cast<int>(rain.form->Width() / Twips)) + "x" +
+                        std::to_string(static_cast<int>(rain.form->Height() / Twips)));
+    for (const sorvane::PlannedRain& rain : plan.rains)
+        planned_sizes.push_back(std::to_string(rain.screen.width) + "x" + std::to_string(rain.screen.height));
+    std::printf("rains: %s\n", Joined(sizes).c_str());
+    Check(sizes == planned_sizes && rains.size() == (span ? 1u : monitors.size()),
+          "the rains' screens are " + Joined(sizes) + ", not " + Joined(planned_sizes));
 }
 
 } // namespace checks

@@ -40,10 +40,10 @@ void CheckRoundTrip()
 
     const SaverSettings cases[] = {
         {},
-        {false, true, "C:\\My Depth Images", "C:\\My Pictures\\a photo.jpg"},
+        {false, true, "C:\\My Depth Images", "C:\\My Pictures\\a photo.jpg", true},
         {true, false, "%USERPROFILE%\\Pictures\\Depth", "%USERPROFILE%\\x.bmp"},
         {false, false, "D:\\" + NonAsciiName, "D:\\" + NonAsciiName + "\\\xc3\xa9t\xc3\xa9.png"},
-        {true, true, std::string(2000, 'x'), ""},
+        {true, true, std::string(2000, 'x'), "", true},
     };
     for (const SaverSettings& settings : cases) {
         const std::string error = sorvane::SaveSettings(settings, key);

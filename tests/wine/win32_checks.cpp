@@ -5,9 +5,10 @@
 // failures reported rather than swallowed; the settings (SettingsChecks.h) and, given a folder of
 // pictures, the WIC decoder (PictureChecks.h); the display's power (ScreenChecks.h). Prints one line per
 // failed check and exits non-zero when any failed. Usage: win32_checks [--dpi N] [--pictures DIR]
-// [--dialog] | --screen | --monitors LIST   (N: the dpi the desktop is set to, default 96; DIR: what
+// [--dialog] | --screen | --monitors LIST [--span]   (N: the dpi the desktop is set to, default 96; DIR: what
 // pictures.sh makes, as a Windows path; --dialog: Form2's checks alone; --screen: the screens' size;
-// --monitors: the monitors and the rain's windows over them alone, LIST as ScreenChecks.h says)
+// --monitors: the monitors and the rain's windows over them alone, LIST as ScreenChecks.h says,
+// --span for one rain over them)
 #include "Checks.h"
 #include "PictureChecks.h"
 #include "PlainChecks.h"
@@ -15,6 +16,7 @@
 #include "SettingsChecks.h"
 #include "common/Ending.h"
 #include "platform/win32/Win32Form.h"
+#include "platform/win32/Win32Screens.h"
 #include "platform/win32/Win32Services.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -44,8 +46,20 @@ double desktop_scale = 1.0;
 
 HWND WindowOf(const sorvane::Win32Form& form) { return reinterpret_cast<HWND>(form.Window()); }
 
-// The desktop's dpi reaches the windows: the primary monitor's for the full screen, the host's
-// monitor's for a preview.
+// The full screen's first window (the primary monitor's) and its rain's screen.
+HWND WindowOf(const sorvane::Win32Screens& screens)
+{
+    const auto panes = screens.Panes();
+    return panes.empty() ? nullptr : reinterpret_cast<HWND>(panes.front().window);
+}
+sorvane::Form1& FormOf(sorvane::Win32Screens& screens) { return *screens.Screens().front().form; }
+sorvane::Density DensityOf(const sorvane::Win32Screens& screens)
+{
+    return screens.Panes().front().place.density;
+}
+
+// The desktop's dpi reaches the windows: each monitor's for the full screen, the host's monitor's
+// for a preview.
 void CheckDesktopScale(HINSTANCE instance)
 {
     HDC screen = GetDC(nullptr);
@@ -57,14 +71,12 @@ void CheckDesktopScale(HINSTANCE instance)
           "the primary monitor's scale is the desktop's: " +
               std::to_string(sorvane::MonitorDensity(0).Scale()));
     {
-        sorvane::Win32Form form;
-        Check(form.DisplayDensity().Scale() == desktop_scale,
-              "the full screen takes the primary monitor's scale");
+        sorvane::Win32Screens screens;
+        Check(DensityOf(screens).Scale() == desktop_scale, "the full screen takes the monitor's scale");
     }
     {
-        sorvane::Win32Form form;
-        form.SetDensity(sorvane::Density(1.25));
-        Check(form.DisplayDensity().Scale() == 1.25, "a scale given wins over the monitor's");
+        sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, 1.25);
+        Check(DensityOf(screens).Scale() == 1.25, "a scale given wins over the monitor's");
     }
     HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
                                   nullptr, instance, nullptr);
@@ -103,14 +115,13 @@ void CheckScaledDrawing()
     int height_at_1 = 0;
     for (double scale : {1.0, 1.5, 2.0}) {
         const std::string at = " at scale " + std::to_string(scale);
-        sorvane::Win32Form form;
-        form.SetDensity(sorvane::Density(scale));
-        form.Show();
-        form.Maximize();
-        form.DoEvents();
-        HWND window = WindowOf(form);
-        // Every monitor's: the virtual screen's.
-        const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, scale);
+        screens.Show();
+        screens.DoEvents();
+        sorvane::Form1& form = FormOf(screens);
+        HWND window = WindowOf(screens);
+        // The primary monitor's.
+        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         Check(form.Width() == static_cast<float>(sorvane::Density(scale).Logical(width)) * Twips &&
                   form.Height() == static_cast<float>(sorvane::Density(scale).Logical(height)) * Twips,
               "the size in twips is the logical screen's" + at);
@@ -139,11 +150,27 @@ void CheckScaledDrawing()
     }
 }
 
-bool EndsAfter(sorvane::Win32Form& form, UINT message, WPARAM wparam = 0)
+bool EndsAfter(sorvane::Form1& form, HWND window, UINT message, WPARAM wparam = 0)
 {
-    PostMessageA(WindowOf(form), message, wparam, 0);
+    PostMessageA(window, message, wparam, 0);
     try {
         form.DoEvents();
+    } catch (const sorvane::ProgramEnd& end) {
+        return end.exit_code == 0;
+    }
+    return false;
+}
+
+bool EndsAfter(sorvane::Win32Form& form, UINT message, WPARAM wparam = 0)
+{
+    return EndsAfter(form, WindowOf(form), message, wparam);
+}
+
+bool EndsAfter(sorvane::Win32Screens& screens, HWND window, UINT message, WPARAM wparam = 0)
+{
+    PostMessageA(window, message, wparam, 0);
+    try {
+        screens.DoEvents();
     } catch (const sorvane::ProgramEnd& end) {
         return end.exit_code == 0;
     }
@@ -161,22 +188,18 @@ int CountPixels(HDC dc, int left, int top, int right, int bottom, COLORREF colou
 
 void CheckFullScreenForm()
 {
-    sorvane::Win32Form form;
-    form.Show();
-    form.Maximize();
-    form.DoEvents();
-    HWND window = WindowOf(form);
+    sorvane::Win32Screens screens;
+    screens.Show();
+    screens.DoEvents();
+    sorvane::Form1& form = FormOf(screens);
+    HWND window = WindowOf(screens);
     HDC dc = GetDC(window); // the window's own DC: the one the form draws with
 
-    const double scale = form.DisplayDensity().Scale();
-    Check(form.Width() ==
-              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CXVIRTUALSCREEN))) *
-                  Twips,
-          "width covers the virtual screen");
-    Check(form.Height() ==
-              static_cast<float>(sorvane::Density(scale).Logical(GetSystemMetrics(SM_CYVIRTUALSCREEN))) *
-                  Twips,
-          "height covers the virtual screen");
+    const sorvane::Density density = DensityOf(screens);
+    Check(form.Width() == static_cast<float>(density.Logical(GetSystemMetrics(SM_CXSCREEN))) * Twips,
+          "width covers the monitor");
+    Check(form.Height() == static_cast<float>(density.Logical(GetSystemMetrics(SM_CYSCREEN))) * Twips,
+          "height covers the monitor");
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG ex_style = GetWindowLongA(window, GWL_EXSTYLE);
     Check((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)), "a popup without border");
@@ -218,7 +241,7 @@ void CheckFullScreenForm()
         {WM_LBUTTONDOWN, true},
     };
     for (auto [message, ends] : messages)
-        Check(EndsAfter(form, message) == ends,
+        Check(EndsAfter(screens, window, message) == ends,
               "message " + std::to_string(message) + (ends ? " ends" : " goes on"));
 }
 
@@ -228,11 +251,14 @@ void CheckEndings()
         {WM_RBUTTONDOWN, 0}, {WM_MBUTTONDOWN, 0}, {WM_XBUTTONDOWN, 0}, {WM_CLOSE, 0}, {WM_ENDSESSION, TRUE},
     };
     for (auto [message, wparam] : endings) {
-        sorvane::Win32Form form;
-        Check(EndsAfter(form, message, wparam), "message " + std::to_string(message) + " ends the run");
+        sorvane::Win32Screens screens;
+        Check(EndsAfter(screens, WindowOf(screens), message, wparam),
+              "message " + std::to_string(message) + " ends the run");
     }
-    sorvane::Win32Form form;
-    Check(!EndsAfter(form, WM_ENDSESSION, FALSE), "a cancelled session end goes on");
+    sorvane::Win32Screens screens;
+    Check(!EndsAfter(screens, WindowOf(screens), WM_ENDSESSION, FALSE), "a cancelled session end goes on");
+    Check(EndsAfter(screens, reinterpret_cast<HWND>(screens.NoticeWindow()), WM_ENDSESSION, TRUE),
+          "the session's end told to the hidden window ends the run");
 }
 
 void CheckPreviewForm(HINSTANCE instance)
@@ -387,7 +413,8 @@ void CheckFailuresReported()
 // fonts, and must say so rather than go on with the old ones.
 void CheckOutOfGdiObjects()
 {
-    sorvane::Win32Form form;
+    sorvane::Win32Screens screens;
+    sorvane::Form1& form = FormOf(screens);
     // Far more than the system's per-process limit, so that the loop ends by running out.
     constexpr int MostBrushes = 1 << 20;
     std::vector<HBRUSH> brushes;
@@ -432,7 +459,7 @@ int main(int argc, char** argv)
         }
         if (i + 1 < argc && std::strcmp(argv[i], "--monitors") == 0) {
             // The monitors as the system lists them and the rain's windows over them, alone.
-            checks::RunMonitorChecks(argv[i + 1]);
+            checks::RunMonitorChecks(argv[i + 1], i + 2 < argc && std::strcmp(argv[i + 2], "--span") == 0);
             return checks::failures == 0 ? 0 : 1;
         }
         if (std::strcmp(argv[i], "--dialog") == 0) {
@@ -442,8 +469,8 @@ int main(int argc, char** argv)
         } else if (i + 1 < argc && std::strcmp(argv[i], "--pictures") == 0) {
             pictures = argv[++i];
         } else {
-            std::printf(
-                "usage: win32_checks [--dpi N] [--pictures DIR] [--dialog] | --screen | --monitors LIST\n");
+            std::printf("usage: win32_checks [--dpi N] [--pictures DIR] [--dialog] | --screen | --monitors "
+                        "LIST [--span]\n");
             return 2;
         }
     }

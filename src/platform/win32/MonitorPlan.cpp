@@ -1,4 +1,4 @@
-// The full-screen saver's windows over the monitors: plain rules, no system header.
+// The full-screen saver's rains and windows over the monitors: plain rules, no system header.
 #include "platform/win32/Monitors.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ Rect VirtualScreenOf(std::span<const MonitorInfo> monitors)
     return bounds;
 }
 
-PanePlan PlanPanes(std::span<const MonitorInfo> monitors, const Rect& fallback)
+RainPlan PlanRains(std::span<const MonitorInfo> monitors, Spread spread, std::optional<double> user_scale)
 {
     std::vector<MonitorInfo> shown;
     for (const MonitorInfo& monitor : monitors) {
@@ -21,26 +21,40 @@ PanePlan PlanPanes(std::span<const MonitorInfo> monitors, const Rect& fallback)
             continue;
         auto same = std::find_if(shown.begin(), shown.end(),
                                  [&](const MonitorInfo& other) { return other.bounds == monitor.bounds; });
-        if (same == shown.end())
+        if (same == shown.end()) {
             shown.push_back(monitor);
-        else
-            same->primary = same->primary || monitor.primary;
+            // A monitor the system gives no name is named by its place.
+            if (shown.back().name.empty())
+                shown.back().name =
+                    "at " + std::to_string(monitor.bounds.x) + "," + std::to_string(monitor.bounds.y);
+        } else if (monitor.primary && !same->primary) {
+            // Mirrored: the window takes the primary's name and density.
+            *same = monitor;
+        }
     }
-    PanePlan plan;
-    if (shown.empty()) {
-        plan.virtual_screen = fallback;
-        plan.panes.push_back(PanePlace{fallback, 0, 0});
+    RainPlan plan;
+    if (shown.empty())
         return plan;
-    }
     std::stable_sort(shown.begin(), shown.end(), [](const MonitorInfo& a, const MonitorInfo& b) {
         if (a.primary != b.primary)
             return a.primary;
         return a.bounds.y != b.bounds.y ? a.bounds.y < b.bounds.y : a.bounds.x < b.bounds.x;
     });
-    plan.virtual_screen = VirtualScreenOf(shown);
+
+    std::vector<Monitor> laid;
     for (const MonitorInfo& monitor : shown)
-        plan.panes.push_back(PanePlace{monitor.bounds, monitor.bounds.x - plan.virtual_screen.x,
-                                       monitor.bounds.y - plan.virtual_screen.y});
+        laid.push_back(Monitor{monitor.bounds, Density::OfDpi(monitor.dpi).Scale()});
+    const ScreenLayout layout = LayOutScreens(laid, DesktopUnits::Pixels, spread, user_scale);
+
+    for (std::size_t i = 0; i < layout.rains.size(); ++i)
+        plan.rains.push_back(
+            PlannedRain{spread == Spread::Span ? SpannedRainName : shown[i].name, layout.rains[i]});
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const MonitorPanel& panel = layout.panels[i];
+        plan.panes.push_back(RainPane{shown[i].name, shown[i].bounds, panel.rain,
+                                      panel.density.Physical(panel.x), panel.density.Physical(panel.y),
+                                      panel.density});
+    }
     return plan;
 }
 

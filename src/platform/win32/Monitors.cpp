@@ -2,6 +2,7 @@
 #include "platform/win32/Monitors.h"
 
 #include "common/Density.h"
+#include "platform/win32/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -19,15 +20,16 @@ Rect RectOf(const RECT& rect)
 
 BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM list)
 {
-    MONITORINFO info{};
+    MONITORINFOEXW info{};
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(handle, &info))
+    if (!GetMonitorInfoW(handle, reinterpret_cast<MONITORINFO*>(&info)))
         return TRUE;
     MonitorInfo monitor;
     monitor.bounds = RectOf(info.rcMonitor);
     monitor.work_area = RectOf(info.rcWork);
     monitor.dpi = MonitorDpi(reinterpret_cast<std::uintptr_t>(handle));
     monitor.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    monitor.name = Narrow(info.szDevice);
     reinterpret_cast<std::vector<MonitorInfo>*>(list)->push_back(monitor);
     return TRUE;
 }

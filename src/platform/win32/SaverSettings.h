@@ -1,4 +1,4 @@
-// The Windows saver's three settings, as Form2 edits them and the registry keeps them, with their
+// The Windows saver's settings, as Form2 edits them and the registry keeps them, with their
 // defaults. Plain values: no system header, so that the rules can be tested anywhere.
 #pragma once
 
@@ -23,6 +23,8 @@ struct SaverSettings {
     // A folder ("%VARIABLES%" allowed), or DefaultStereoPath.
     std::string stereo_path = DefaultStereoPath;
     std::string single_picture;
+    // One rain across all the monitors; clear, a rain on each monitor.
+    bool span_monitors = false;
 
     bool operator==(const SaverSettings&) const = default;
 };

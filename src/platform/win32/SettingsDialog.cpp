@@ -56,6 +56,7 @@ void ShowSettings(HWND dialog, const SaverSettings& settings)
     CheckDlgButton(dialog, IDC_CHECK1, settings.use_greyscale_bitmap ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_CHECK2, settings.single_bitmap ? BST_CHECKED : BST_UNCHECKED);
     SetControlText(dialog, IDC_TEXT2, settings.single_picture);
+    CheckDlgButton(dialog, IDC_CHECK3, settings.span_monitors ? BST_CHECKED : BST_UNCHECKED);
     EnablePicture(dialog);
 }
 
@@ -66,6 +67,7 @@ SaverSettings ReadSettings(HWND dialog)
     settings.use_greyscale_bitmap = IsChecked(dialog, IDC_CHECK1);
     settings.single_bitmap = IsChecked(dialog, IDC_CHECK2);
     settings.single_picture = TrimBlanks(ControlText(dialog, IDC_TEXT2));
+    settings.span_monitors = IsChecked(dialog, IDC_CHECK3);
     return settings;
 }
 

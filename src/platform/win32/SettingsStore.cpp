@@ -19,6 +19,7 @@ constexpr const wchar_t* GreyscaleValue = L"UseGreyscaleBitmap";
 constexpr const wchar_t* SingleValue = L"SingleBitmap";
 constexpr const wchar_t* PathValue = L"StereoPath";
 constexpr const wchar_t* PictureValue = L"SinglePicture";
+constexpr const wchar_t* SpanValue = L"SpanMonitors";
 
 class Key {
   public:
@@ -104,6 +105,7 @@ SaverSettings LoadSettings(const std::string& key_path)
     settings.single_bitmap = ReadFlag(key.get(), SingleValue).value_or(settings.single_bitmap);
     settings.stereo_path = ReadText(key.get(), PathValue).value_or(settings.stereo_path);
     settings.single_picture = ReadText(key.get(), PictureValue).value_or(settings.single_picture);
+    settings.span_monitors = ReadFlag(key.get(), SpanValue).value_or(settings.span_monitors);
     return settings;
 }
 
@@ -118,7 +120,8 @@ std::string SaveSettings(const SaverSettings& settings, const std::string& key_p
     for (LSTATUS written : {WriteFlag(key.get(), GreyscaleValue, settings.use_greyscale_bitmap),
                             WriteFlag(key.get(), SingleValue, settings.single_bitmap),
                             WriteText(key.get(), PathValue, settings.stereo_path),
-                            WriteText(key.get(), PictureValue, settings.single_picture)}) {
+                            WriteText(key.get(), PictureValue, settings.single_picture),
+                            WriteFlag(key.get(), SpanValue, settings.span_monitors)}) {
         if (written != ERROR_SUCCESS)
             return "cannot write to HKEY_CURRENT_USER\\" + key_path + ": " + SystemMessage(written);
     }

@@ -1,5 +1,5 @@
 // The settings kept per user in the registry, under HKEY_CURRENT_USER (no administrator rights
-// needed): the two check boxes as DWORDs, the stereo path and the picture as text, written with
+// needed): the check boxes as DWORDs, the stereo path and the picture as text, written with
 // the wide calls so that any path comes back as it went in.
 #pragma once
 
@@ -16,7 +16,7 @@ inline constexpr const char* SettingsKey = "Software\\Sorvane";
 // nothing saved, the defaults.
 SaverSettings LoadSettings(const std::string& key = SettingsKey);
 
-// Writes all four values; returns an empty text, or why they could not be written.
+// Writes every value; returns an empty text, or why they could not be written.
 std::string SaveSettings(const SaverSettings& settings, const std::string& key = SettingsKey);
 
 // A path with its %VARIABLES% expanded from the environment; a variable that is not set stays as

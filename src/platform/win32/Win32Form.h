@@ -1,15 +1,10 @@
-// Win32 back end of the screen window. Stands in for nothing: this is the real thing, GDI windows
-// drawn straight through their own device contexts (no back buffer). Full screen, one window per
-// monitor, all showing the one rain laid out over the virtual screen (the union of the monitors):
-// each window is the full screen of its own monitor, which window managers under Wine keep where it
-// is, where one window across several monitors was put on one of them. The windows follow the
-// monitors: added, removed, moved or set to another resolution or dpi, within a second. While the
-// console's display is off, nothing is drawn and the loop waits at no cost. As a preview, one child
-// filling a preview host's window. Limits: one density for every monitor (the primary monitor's, or
-// the preview host's monitor's), the rain's text in Windows-1252 only. Under Wine, which shows
-// nothing a process draws into a child of another process's window, the preview is instead an owned
-// popup laid over the host's client area. Dependencies: user32, gdi32, shcore where the system has
-// it (loaded at run time), all kept inside the .cpp: window handles cross this header as numbers.
+// Win32 back end of the preview's window. Stands in for nothing: this is the real thing, a GDI
+// window drawn straight through its own device context (no back buffer): one child filling a
+// preview host's window, at the density of the host's monitor. The full screen is Win32Screens.
+// Limits: the rain's text in Windows-1252 only. Under Wine, which shows nothing a process draws
+// into a child of another process's window, the preview is instead an owned popup laid over the
+// host's client area. Dependencies: user32, gdi32, shcore where the system has it (loaded at run
+// time), all kept inside the .cpp: window handles cross this header as numbers.
 #pragma once
 
 #include "common/Density.h"
@@ -38,9 +33,6 @@ inline constexpr float MessagePoints = 8.0f;
 
 class Win32Form : public Form1 {
   public:
-    // The full-screen saver: a window over each monitor, top-most, borderless, no task-bar entry,
-    // no cursor, ended by any mouse button on any of them. Its scale is the primary monitor's.
-    Win32Form();
     // The preview: fills the client area of the host window parent (an HWND), deaf to input,
     // ended when the host goes away. Its scale is that of the monitor the host is on.
     explicit Win32Form(std::uintptr_t parent);
@@ -48,12 +40,10 @@ class Win32Form : public Form1 {
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
 
-    // The HWND of the window over the primary monitor (the preview's own); the same for the whole
-    // run, whatever the monitors do; 0 once it is destroyed.
+    // The preview's HWND; 0 once it is destroyed.
     std::uintptr_t Window() const;
     Density DisplayDensity() const;
-    // Another density than the monitor's (the user's -scale), before anything is drawn. It stays
-    // when the monitors' dpi changes.
+    // Another density than the monitor's (the user's -scale), before anything is drawn.
     void SetDensity(Density density);
 
     // Shows text in place of the rain, light gray on black in the GUI font at the window's scale,
@@ -71,8 +61,6 @@ class Win32Form : public Form1 {
     void SetBackColor(Colour colour) override;
     bool SetBkMode(int mode) override;
     bool TextOutA(int x, int y, std::string_view text) override;
-    // Also lays the windows out again when the monitors have changed, and waits while the console's
-    // display is off.
     void DoEvents() override;
 
   private:

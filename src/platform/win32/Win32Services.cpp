@@ -209,6 +209,22 @@ std::string Win32Services::TimeOfDayText()
     return ClockText(now.wHour, now.wMinute, now.wSecond);
 }
 
+namespace {
+
+// A box owned by the window, or by none when the window has gone or the box cannot be made with it:
+// a box that fails to show would end the program unseen.
+void ShowBox(std::uintptr_t owner, const std::string& text, const std::string& caption, UINT style)
+{
+    HWND window = reinterpret_cast<HWND>(owner);
+    if (window && !IsWindow(window))
+        window = nullptr;
+    const std::wstring wide_text = Widen(text), wide_caption = Widen(caption);
+    if (MessageBoxW(window, wide_text.c_str(), wide_caption.c_str(), style) == 0 && window)
+        MessageBoxW(nullptr, wide_text.c_str(), wide_caption.c_str(), style);
+}
+
+} // namespace
+
 void Win32Services::ShowMessage(const std::string& text, const std::string& caption)
 {
     // Also for whoever reads the output, as run-time errors are: the box's text cannot be read
@@ -219,7 +235,7 @@ void Win32Services::ShowMessage(const std::string& text, const std::string& capt
         surface_(text);
         return;
     }
-    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
+    ShowBox(Owner(), text, caption, MB_OK);
 }
 
 void Win32Services::ReportRunTimeError(const std::string& text)
@@ -232,8 +248,7 @@ void Win32Services::ReportRunTimeError(const std::string& text)
         surface_("Run-time error: " + text);
         return;
     }
-    MessageBoxW(reinterpret_cast<HWND>(owner_), Widen(text).c_str(), Widen(ProgramTitle).c_str(),
-                MB_OK | MB_ICONERROR);
+    ShowBox(Owner(), text, ProgramTitle, MB_OK | MB_ICONERROR);
 }
 
 void Win32Services::Note(const std::string& text)

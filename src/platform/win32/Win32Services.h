@@ -27,7 +27,13 @@ class Win32Services : public Services {
 
     // Message boxes are owned by this window (an HWND: the rain's own, which may be topmost and
     // would otherwise cover them); 0 until there is one.
-    void SetOwnerWindow(std::uintptr_t owner) { owner_ = owner; }
+    void SetOwnerWindow(std::uintptr_t owner)
+    {
+        owner_ = [owner] { return owner; };
+    }
+    // The same for a window that changes while the program runs (the primary monitor's), asked
+    // each time a box opens.
+    void FollowOwnerWindow(std::function<std::uintptr_t()> owner) { owner_ = std::move(owner); }
     // From now on messages and run-time errors open no box: their text goes to surface.
     void ShowMessagesIn(MessageSurface surface) { surface_ = std::move(surface); }
 
@@ -47,7 +53,9 @@ class Win32Services : public Services {
     void Pause(int milliseconds) override;
 
   private:
-    std::uintptr_t owner_ = 0;
+    std::uintptr_t Owner() const { return owner_ ? owner_() : 0; }
+
+    std::function<std::uintptr_t()> owner_;
     MessageSurface surface_;
 };
 

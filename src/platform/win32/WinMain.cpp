@@ -9,6 +9,7 @@
 #include "platform/win32/SettingsStore.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Form.h"
+#include "platform/win32/Win32Screens.h"
 #include "platform/win32/Win32Services.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -38,10 +39,14 @@ int Configure(std::uintptr_t owner, sorvane::Win32Services& services)
     return sorvane::ExitClean;
 }
 
-// The form is the caller's, so that it outlives a failure: the report of an error that ends the
-// run is then drawn in the preview, or its box owned by the rain window.
-int Run(std::string_view command_line, sorvane::Win32Services& services,
-        std::unique_ptr<sorvane::Win32Form>& form)
+// The windows are the caller's, so that they outlive a failure: the report of an error that ends
+// the run is then drawn in the preview, or its box owned by a rain window.
+struct Windows {
+    std::unique_ptr<sorvane::Win32Form> preview;
+    std::unique_ptr<sorvane::Win32Screens> screens;
+};
+
+int Run(std::string_view command_line, sorvane::Win32Services& services, Windows& windows)
 {
     using sorvane::SaverMode;
     const sorvane::Options options =
@@ -74,13 +79,13 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         // The settings dialog starts a preview every time it opens: a box there would greet the
         // user each time. Messages are drawn into the preview and stay until the host ends it;
         // with no preview window yet, there is only the error output.
-        services.ShowMessagesIn([&form](const std::string& text) {
-            if (form)
-                form->ShowTextUntilEnd(text);
+        services.ShowMessagesIn([&windows](const std::string& text) {
+            if (windows.preview)
+                windows.preview->ShowTextUntilEnd(text);
         });
-        form = std::make_unique<sorvane::Win32Form>(parent);
+        windows.preview = std::make_unique<sorvane::Win32Form>(parent);
         if (options.scale)
-            form->SetDensity(sorvane::Density(*options.scale));
+            windows.preview->SetDensity(sorvane::Density(*options.scale));
         if (!usage_error.empty())
             return report_usage_error();
         break;
@@ -89,17 +94,21 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
         // No rain window behind the box: nothing is going to rain.
         if (!usage_error.empty())
             return report_usage_error();
-        form = std::make_unique<sorvane::Win32Form>();
-        if (options.scale)
-            form->SetDensity(sorvane::Density(*options.scale));
-        services.SetOwnerWindow(form->Window());
         break;
     }
     // The saved settings, each overridden by an option given.
+    const sorvane::SaverSettings saved = sorvane::LoadSettings();
     const sorvane::PictureSettings pictures =
-        sorvane::ChoosePictures(sorvane::LoadSettings(), options.pictures, sorvane::InitImageFolder(services),
+        sorvane::ChoosePictures(saved, options.pictures, sorvane::InitImageFolder(services),
                                 sorvane::ExpandVariables, sorvane::ResolveOptionPath);
-    return sorvane::RunProgram(*form, services, pictures);
+    if (windows.preview)
+        return sorvane::RunProgram(*windows.preview, services, pictures);
+    // A rain on each monitor, or, asked for, one across them all.
+    const sorvane::Spread spread =
+        options.span.value_or(saved.span_monitors) ? sorvane::Spread::Span : sorvane::Spread::PerMonitor;
+    windows.screens = std::make_unique<sorvane::Win32Screens>(spread, options.scale);
+    services.FollowOwnerWindow([&windows] { return windows.screens ? windows.screens->OwnerWindow() : 0; });
+    return sorvane::RunProgram(*windows.screens, services, pictures);
 }
 
 } // namespace
@@ -111,8 +120,8 @@ int Run(std::string_view command_line, sorvane::Win32Services& services,
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     sorvane::Win32Services services;
-    std::unique_ptr<sorvane::Win32Form> form;
+    Windows windows;
     const std::string command_line = sorvane::Narrow(GetCommandLineW());
     return sorvane::RunReportingFailures(
-        services, [&] { return Run(sorvane::SkipProgramName(command_line), services, form); });
+        services, [&] { return Run(sorvane::SkipProgramName(command_line), services, windows); });
 }

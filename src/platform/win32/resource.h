@@ -16,3 +16,4 @@
 #define IDC_TEXT2 1007    // the single picture
 #define IDC_COMMAND3 1008 // Browse... for the picture
 #define IDC_COMMAND1 1009 // Set To Default
+#define IDC_CHECK3 1010   // Span monitors
