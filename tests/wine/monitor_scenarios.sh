@@ -1,17 +1,20 @@
 # The saver on two monitors, sourced by run_wine_tests.sh (which gives work, checks, saver, the
 # helpers and the tally): Xorg with its dummy driver as two 800 x 600 monitors side by side, which
-# Wine shows as two (Xvfb shows it one). Without a window manager and under openbox, the full-screen
-# saver rains on both; a monitor removed with xrandr while it runs leaves nothing where it was, and
-# the rain goes on on the other; put back, it rains there again. A monitor left of the primary has
-# negative coordinates, and is covered too. Screenshots: /tmp/wine-monitors-*.png.
+# Wine shows as two (Xvfb shows it one). Without a window manager and under openbox: each monitor
+# shows the whole sphere, its own rain laid out to it (the same rain on both, as they are of one
+# size), and with -span one rain across both, the sphere cut down the bezel; a monitor removed with
+# xrandr while the saver runs leaves nothing where it was, and the rain goes on on the other; put
+# back, it rains there again. A monitor left of the primary has negative coordinates, and is covered
+# too. Screenshots: /tmp/wine-monitors-*.png.
 
-# MonitorsReported LIST: true once win32_checks lists the monitors as LIST (Wine brings its record
-# of the screens up to date as a session starts), looked at up to three times.
+# MonitorsReported LIST [--span]: true once win32_checks lists the monitors as LIST (Wine brings its
+# record of the screens up to date as a session starts), looked at up to three times, and puts a
+# window over each with their rains (one over all with --span).
 MonitorsReported() {
     local tries output
     for tries in 1 2 3; do
         timeout 60 wineserver -w
-        output=$(timeout 60 wine "$checks" --monitors "$1" 2>&1 | tr -d '\r')
+        output=$(timeout 60 wine "$checks" --monitors "$@" 2>&1 | tr -d '\r')
         grep -q FAIL <<<"$output" || { MONITORS_SAID=$output; return 0; }
         MONITORS_SAID=$(tr '\n' ';' <<<"$output")
     done
@@ -64,6 +67,98 @@ SaverWindowCovers() {
             grep -q "Width: 800$" <<<"$info" && grep -q "Height: 600$" <<<"$info" && return 0
     done
     return 1
+}
+
+# LitBox MASK AREA: the box of the white pixels of a black and white picture inside the area, as
+# "LEFT TOP RIGHT BOTTOM" in the area's own pixels (right and bottom the last lit ones); "" when
+# there are none.
+LitBox() {
+    local box
+    box=$(convert "$1" -crop "$2" +repage -bordercolor black -border 1 -format '%@' info:)
+    # The border keeps a fully lit edge from being taken for the background; it moves the box by 1.
+    awk -v box="$box" 'BEGIN { if (split(box, p, /[x+]/) == 4 && p[1] > 0 && p[2] > 0)
+        print p[3] - 1, p[4] - 1, p[3] + p[1] - 2, p[4] + p[2] - 2 }'
+}
+
+# SphereVerdict EACH|SPAN UNION: sets VERDICT, what is wrong with the union of the lit pixels on the
+# two monitors (empty when it is what the layout gives), and BOXES, what it shows. Each monitor its own rain: the whole sphere on each, centred on
+# that monitor and clear of its edges, and the same rain on both (monitors of one size), so that
+# what the two show differs in few of the lit pixels. One rain across both: the sphere's middle on
+# the bezel, its halves reaching the monitors' inner edges and not their outer ones.
+SphereVerdict() {
+    local mode=$1 union=$2 left right differ lit
+    left=$(LitBox "$union" 800x600+0+0)
+    right=$(LitBox "$union" 800x600+800+0)
+    BOXES="left ${left:-none}, right ${right:-none}"
+    [[ -n $left && -n $right ]] || { VERDICT="nothing lit on a monitor; "; return; }
+    if [[ $mode == each ]]; then
+        differ=$(convert "$union" -crop 800x600+0+0 +repage \( "$union" -crop 800x600+800+0 +repage \) \
+            -compose Difference -composite -format '%[fx:round(mean * w * h)]' info:)
+        lit=$(convert "$union" -crop 800x600+0+0 +repage -format '%[fx:round(mean * w * h)]' info:)
+        BOXES+="; $differ of $lit lit pixels differ"
+        VERDICT=$(awk -v l="$left" -v r="$right" -v d="$differ" -v n="$lit" 'BEGIN {
+            split(l, a, " "); split(r, b, " "); out = ""
+            for (m = 1; m <= 2; ++m) {
+                if (m == 1) { x0 = a[1]; y0 = a[2]; x1 = a[3]; y1 = a[4]; name = "left" }
+                else { x0 = b[1]; y0 = b[2]; x1 = b[3]; y1 = b[4]; name = "right" }
+                centre = (x0 + x1) / 2
+                if (centre < 360 || centre > 440) out = out name " not centred (" centre "); "
+                if (x0 < 8 || x1 > 791) out = out name " cut at a side; "
+                if (y0 > 60) out = out name " without the top of the sphere; "
+                if (y1 > 591) out = out name " cut at the bottom; "
+            }
+            if (n == 0 || d > 0.2 * n) out = out "not the same rain on both; "
+            print out }')
+    else
+        VERDICT=$(awk -v l="$left" -v r="$right" 'BEGIN {
+            split(l, a, " "); split(r, b, " "); out = ""
+            if (a[3] < 790) out = out "the left half stops short of the bezel; "
+            if (b[1] > 9) out = out "the right half stops short of the bezel; "
+            if (a[1] < 100 || b[3] > 699) out = out "the sphere reaches an outer edge; "
+            centre = (a[1] + 800 + b[3]) / 2
+            if (centre < 760 || centre > 840) out = out "not centred on the bezel (" centre "); "
+            print out }')
+    fi
+}
+
+# SphereRains WHAT EACH|SPAN [WORD...]: the sphere alone, full screen on both monitors (with the
+# words added to "/s"). Screenshots are taken, their lit pixels (green at a quarter of full
+# brightness or more) gathered into one picture, a shot taken during a colour flash left out, until
+# the picture shows what the layout gives (SphereVerdict) or 60 s have gone; a click then ends the
+# saver. The last shot: /tmp/wine-monitors-WHAT.png; the lit pixels: /tmp/wine-monitors-WHAT-lit.png.
+SphereRains() {
+    local what=$1 mode=$2 name pid shots=0 fraction union mask shot until clicked
+    shift 2
+    name=$(tr -cs 'a-z0-9' '-' <<<"$what" | sed 's/-$//')
+    union=$work/sphere-$name-union.png mask=$work/sphere-$name-mask.png shot=$work/sphere-$name.png
+    StartInBackground "$work/sphere-$name.log" wine "$sphere_saver" /s "$@"
+    pid=$PID
+    WaitCountAbove 100 30 ShotWineGreen "$shot"
+    convert "$shot" -channel G -separate +channel -threshold 100% "$union"
+    until=$((SECONDS + 60)) VERDICT=unknown BOXES=none
+    while ((shots < 8 || (SECONDS < until && ${#VERDICT} > 0))); do
+        Screenshot "$shot"
+        ((++shots))
+        convert "$shot" -channel G -separate +channel -threshold 25% "$mask"
+        fraction=$(convert "$mask" -format '%[fx:mean]' info:)
+        awk -v f="$fraction" 'BEGIN { exit !(f < 0.33) }' || continue
+        convert "$union" "$mask" -compose Lighten -composite "$union"
+        SphereVerdict "$mode" "$union"
+    done
+    cp "$shot" "/tmp/wine-monitors-$name.png" 2>/dev/null
+    cp "$union" "/tmp/wine-monitors-$name-lit.png" 2>/dev/null
+    xdotool mousemove 400 300 click 1
+    clicked=$(Now)
+    WaitExit "$pid" 10
+    local took left=""
+    took=$(Since "$clicked")
+    WaitNoSaverWindow 2 || left="; windows left: $(SaverWindows | tr -s ' ' | tr '\n' ';')"
+    if [[ -z $VERDICT && $CODE == 0 && -z $left ]]; then
+        Pass "monitors, $what: $BOXES after $shots shots; a click ended it after $took s, exit code 0, no window left"
+    else
+        Fail "monitors, $what: ${VERDICT}lit boxes $BOXES after $shots shots; exit code $CODE$left"
+        [[ $CODE == running ]] && kill "$pid" 2>/dev/null
+    fi
 }
 
 # TwoMonitorsRain WHAT: the saver (samples) full screen rains on both monitors; DUMMY1 removed,
@@ -131,10 +226,20 @@ RunMonitorScenarios() {
         return
     fi
     monitor_saver=$(SaverCopy samples)
+    sphere_saver=$(SaverCopy sphere)
     if MonitorsReported '800x600+0+0*,800x600+800+0'; then
-        Pass "monitors: Wine lists the two monitors, and the saver puts a window over each ($(grep -E '^(monitors|rain windows):' <<<"$MONITORS_SAID" | tr '\n' ';'))"
+        Pass "monitors: Wine lists the two monitors, and the saver puts a window and a rain over each ($(grep -E '^(monitors|rain windows|rains):' <<<"$MONITORS_SAID" | tr '\n' ';'))"
+        if MonitorsReported '800x600+0+0*,800x600+800+0' --span; then
+            Pass "monitors, -span: a window over each monitor and one rain over both ($(grep -E '^(rain windows|rains):' <<<"$MONITORS_SAID" | tr '\n' ';'))"
+        else
+            Fail "monitors, -span: $MONITORS_SAID"
+        fi
+        SphereRains "per monitor, no window manager" each
+        SphereRains "spanned, no window manager" span -span
         TwoMonitorsRain "no window manager"
         if StartOpenbox; then
+            SphereRains "per monitor, openbox" each
+            SphereRains "spanned, openbox" span -span
             TwoMonitorsRain "openbox"
         else
             Fail "monitors: openbox did not start"

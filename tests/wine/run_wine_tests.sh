@@ -64,8 +64,8 @@ StartInBackground() {
     CLEANUP=("kill $PID 2>/dev/null" "${CLEANUP[@]}")
 }
 
-# A copy of the saver beside a SorvaneBMP folder with the samples, none, one broken image, or one
-# image of a single gray (gray: see the density scenarios).
+# A copy of the saver beside a SorvaneBMP folder with the samples, the sphere alone, none, one broken
+# image, or one image of a single gray (gray: see the density scenarios).
 SaverCopy() {
     local dir
     dir=$(mktemp -d "$work/saver.XXXXXX")
@@ -73,6 +73,7 @@ SaverCopy() {
     mkdir "$dir/SorvaneBMP"
     case $1 in
     samples) cp "$build_dir"/SorvaneBMP/*.bmp "$dir/SorvaneBMP/" ;;
+    sphere) cp "$build_dir"/SorvaneBMP/sphere.bmp "$dir/SorvaneBMP/" ;;
     broken) printf 'BM not really an image' >"$dir/SorvaneBMP/broken.bmp" ;;
     gray) convert -size 32x32 xc:'rgb(127,127,127)' -type TrueColor "BMP3:$dir/SorvaneBMP/gray.bmp" ;;
     esac

@@ -25,6 +25,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -409,6 +410,40 @@ void CheckFailuresReported()
     Check(recorder.texts == std::vector<std::string>{"no images here"}, "a message goes in place of a box");
 }
 
+// Presses OK on the box named Sorvane once it is shown; sets the flag when it was.
+DWORD WINAPI PressOkOnBox(void* data)
+{
+    auto* seen = static_cast<std::atomic<bool>*>(data);
+    const ULONGLONG until = GetTickCount64() + 5000;
+    while (GetTickCount64() < until) {
+        HWND box = FindWindowW(L"#32770", L"Sorvane");
+        if (box && IsWindowVisible(box)) {
+            *seen = true;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+// A box whose owner has gone (the host's window closed as the box came) still shows, unowned: a box
+// that fails to show would end the program with nothing seen.
+void CheckBoxWithoutItsOwner()
+{
+    HWND gone =
+        CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    sorvane::Win32Services services;
+    services.SetOwnerWindow(reinterpret_cast<std::uintptr_t>(gone));
+    std::atomic<bool> seen{false};
+    HANDLE presser = CreateThread(nullptr, 0, PressOkOnBox, &seen, 0, nullptr);
+    services.ShowMessage("the owner has gone", sorvane::ProgramTitle);
+    WaitForSingleObject(presser, INFINITE);
+    CloseHandle(presser);
+    Check(seen, "a box whose owner has gone is shown all the same");
+}
+
 // GDI objects are a limited resource: with none left, the window cannot keep its colours and
 // fonts, and must say so rather than go on with the old ones.
 void CheckOutOfGdiObjects()
@@ -488,6 +523,7 @@ int main(int argc, char** argv)
     CheckPreviewMessage(instance);
     checks::RunPowerChecks(instance);
     CheckFailuresReported();
+    CheckBoxWithoutItsOwner();
     CheckOutOfGdiObjects();
     checks::RunSettingsChecks(desktop_scale * 96.0);
     if (!pictures.empty())

@@ -223,7 +223,12 @@ DialogResult ShowSettingsDialog(std::uintptr_t owner, const SaverSettings& setti
                         DialogProcedure, reinterpret_cast<LPARAM>(&state));
     if (result == IDOK)
         return DialogResult::Saved;
-    return result == IDCANCEL ? DialogResult::Cancelled : DialogResult::NotShown;
+    if (result == IDCANCEL)
+        return DialogResult::Cancelled;
+    // For whoever reads the output: what the system said, as the box that follows cannot.
+    std::fprintf(stderr, "sorvane: the settings dialog could not be made (error %lu)\n", GetLastError());
+    std::fflush(stderr);
+    return DialogResult::NotShown;
 }
 
 } // namespace sorvane

@@ -219,8 +219,12 @@ void ShowBox(std::uintptr_t owner, const std::string& text, const std::string& c
     if (window && !IsWindow(window))
         window = nullptr;
     const std::wstring wide_text = Widen(text), wide_caption = Widen(caption);
-    if (MessageBoxW(window, wide_text.c_str(), wide_caption.c_str(), style) == 0 && window)
-        MessageBoxW(nullptr, wide_text.c_str(), wide_caption.c_str(), style);
+    if (MessageBoxW(window, wide_text.c_str(), wide_caption.c_str(), style) != 0)
+        return;
+    if (window && MessageBoxW(nullptr, wide_text.c_str(), wide_caption.c_str(), style) != 0)
+        return;
+    std::fprintf(stderr, "sorvane: the message could not be shown (error %lu)\n", GetLastError());
+    std::fflush(stderr);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     sorvane::Win32Services services;
     Windows windows;
     const std::string command_line = sorvane::Narrow(GetCommandLineW());
-    return sorvane::RunReportingFailures(
+    const int code = sorvane::RunReportingFailures(
         services, [&] { return Run(sorvane::SkipProgramName(command_line), services, windows); });
+    // The full screen's windows go with the process, all at once, rather than one by one: Wine with no
+    // window manager waits up to 2 s on each window destroyed that covered a monitor.
+    if (windows.screens) {
+        std::fflush(nullptr);
+        ExitProcess(static_cast<UINT>(code));
+    }
+    return code;
 }
