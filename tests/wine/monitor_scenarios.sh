@@ -163,8 +163,8 @@ SphereRains() {
 
 # TwoMonitorsRain WHAT: the saver (samples) full screen rains on both monitors; DUMMY1 removed,
 # nothing of it is left past the first monitor within 4 s and the rain goes on there; DUMMY1 put
-# back, a window of the saver covers it again within 4 s and the rain reaches it (by the next image,
-# as the rain takes the screen's width when an image begins); a click ends it with exit code 0.
+# back, a window of the saver covers it again within 4 s and a rain of its own comes on it; a click
+# ends it with exit code 0.
 # The saver looks at the monitors twice a second (Wine sends no WM_DISPLAYCHANGE for them); Wine
 # without a window manager then holds a window that is destroyed for 2 s, waiting for a manager to
 # let go of it.
@@ -236,6 +236,10 @@ RunMonitorScenarios() {
         fi
         SphereRains "per monitor, no window manager" each
         SphereRains "spanned, no window manager" span -span
+        # Span monitors as Form2 saves it, read at /s.
+        wine reg add 'HKCU\Software\Sorvane' /v SpanMonitors /t REG_DWORD /d 1 /f >/dev/null 2>&1
+        SphereRains "spanned by the saved setting" span
+        wine reg delete 'HKCU\Software\Sorvane' /v SpanMonitors /f >/dev/null 2>&1
         TwoMonitorsRain "no window manager"
         if StartOpenbox; then
             SphereRains "per monitor, openbox" each

@@ -6,7 +6,8 @@
 # the preview inside a host window: rain, or the message drawn in it with no box; a bad -scale as
 # a usage error; the settings dialog driven as a user would (settings_scenarios.sh); the installer
 # (silent install, the installed copy raining, silent uninstall); two monitors on Xorg's dummy
-# driver, one removed and put back while the saver runs (monitor_scenarios.sh); the rain at 96, 144 and 192 dpi
+# driver, a rain on each and one across both with -span, one monitor removed and put back while the
+# saver runs (monitor_scenarios.sh); the rain at 96, 144 and 192 dpi
 # (LogPixels) and with -scale, measured on screenshots, and Form2 at 144 and 192 dpi. Prints
 # PASS/FAIL per scenario and "N passed, M failed".
 # Usage: tests/wine/run_wine_tests.sh [WINDOWS_BUILD_DIR]   (default: build-windows in the source tree)
@@ -437,9 +438,10 @@ if RainAt density-96 960x540 96; then
     RainAt density-192-scale-1 960x540 192 -scale 1 && ScaledBy "density: -scale 1 wins over 192 dpi" 1
     RainAt density-144 1440x810 144 && ScaledBy "density-144: 1440 x 810 at 144 dpi" 1.5
     RunChecks 144 --dialog
+    RunSettingsAt 144
     RainAt density-192 1920x1080 192 && ScaledBy "density-192: 1920 x 1080 at 192 dpi" 2
     RunChecks 192
-    RunSettingsAt192
+    RunSettingsAt 192
     RainAt density-96-scale-2 1920x1080 96 -scale 2 && ScaledBy "density: -scale 2 wins over 96 dpi" 2
 fi
 

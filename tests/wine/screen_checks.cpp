@@ -396,7 +396,7 @@ void CheckMixedDensities()
 {
     const std::vector<sorvane::MonitorInfo> halves = TwoHalves();
     const sorvane::Rect left = halves[0].bounds, right = halves[1].bounds;
-    StagedMonitors monitors({halves});
+    StagedMonitors monitors({halves, TwoHalves(96)});
     Landing at_1, at_2;
     {
         sorvane::Win32Screens screens(sorvane::Spread::PerMonitor, std::nullopt, monitors.Source());
@@ -425,6 +425,20 @@ void CheckMixedDensities()
             Check(at_2.count > 0 && at_2.x >= 22 && at_2.x <= 28 && at_2.y >= 14 && at_2.y <= 22 &&
                       std::abs(at_2.height - 2 * at_1.height) <= 2,
                   "at 200 % the glyph lands at twice its place, twice as tall: " + Describe(at_2));
+
+            // The right monitor set to 100 %, as WM_DPICHANGED tells: its rain, in the same window, is
+            // laid out again to it at once.
+            monitors.Go(1);
+            PostMessageW(reinterpret_cast<HWND>(screens.NoticeWindow()), WM_DPICHANGED, MAKEWPARAM(96, 96),
+                         0);
+            screens.DoEvents();
+            const auto rescaled = screens.Screens();
+            const auto moved = screens.Panes();
+            Check(rescaled.size() == 2 && moved.size() == 2 && rescaled[1].id == rains[1].id &&
+                      rescaled[1].form->Width() == Twipped(right.width) &&
+                      moved[1].window == panes[1].window && moved[1].place.density.Scale() == 1.0,
+                  "a monitor set to 100 % keeps its window and rain, laid out again at its new density");
+            monitors.Go(0);
         }
     }
     {

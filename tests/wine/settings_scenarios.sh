@@ -57,17 +57,19 @@ Saved() {
         sed 's/\\\\/\\/g' | LC_ALL=C sort
 }
 
-# SavedAs GREYSCALE SINGLE PATH PICTURE: the lines Saved gives for those settings.
+# SavedAs GREYSCALE SINGLE PATH PICTURE [SPAN]: the lines Saved gives for those settings (Span
+# monitors cleared unless SPAN is 1).
 SavedAs() {
-    printf 'SingleBitmap=%s\nSinglePicture=%s\nStereoPath=%s\nUseGreyscaleBitmap=%s\n' "$2" "$4" "$3" "$1"
+    printf 'SingleBitmap=%s\nSinglePicture=%s\nSpanMonitors=%s\nStereoPath=%s\nUseGreyscaleBitmap=%s\n' \
+        "$2" "$4" "${5:-0}" "$3" "$1"
 }
 
-# SaveByHand GREYSCALE SINGLE PATH PICTURE: the settings written into the registry as a .reg
+# SaveByHand GREYSCALE SINGLE PATH PICTURE [SPAN]: the settings written into the registry as a .reg
 # file (UTF-16, which keeps every name) imported with reg, not through Form2.
 SaveByHand() {
     local escaped_path=${3//\\/\\\\} escaped_picture=${4//\\/\\\\}
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"UseGreyscaleBitmap"=dword:0000000%s\r\n"SingleBitmap"=dword:0000000%s\r\n"StereoPath"="%s"\r\n"SinglePicture"="%s"\r\n' \
-        'HKEY_CURRENT_USER\Software\Sorvane' "$1" "$2" "$escaped_path" "$escaped_picture" |
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"UseGreyscaleBitmap"=dword:0000000%s\r\n"SingleBitmap"=dword:0000000%s\r\n"StereoPath"="%s"\r\n"SinglePicture"="%s"\r\n"SpanMonitors"=dword:0000000%s\r\n' \
+        'HKEY_CURRENT_USER\Software\Sorvane' "$1" "$2" "$escaped_path" "$escaped_picture" "${5:-0}" |
         iconv -f UTF-8 -t UTF-16 >"$work/by-hand.reg"
     wine reg import "$(WindowsPath "$work/by-hand.reg")" >/dev/null 2>&1
 }
@@ -103,12 +105,12 @@ TypeText() {
 }
 
 # ClickAt LEFT TOP WIDTH HEIGHT: a click in the middle of the control placed there in the template
-# (dialog units, Form2 being 276 x 120 of them); the window is all client area, as Wine draws no
+# (dialog units, Form2 being 276 x 127 of them); the window is all client area, as Wine draws no
 # frame without a window manager.
 ClickAt() {
     local id width height x y
     read -r id width height x y <<<"$DIALOG"
-    xdotool mousemove $((x + (2 * $1 + $3) * width / 552)) $((y + (2 * $2 + $4) * height / 240)) click 1
+    xdotool mousemove $((x + (2 * $1 + $3) * width / 552)) $((y + (2 * $2 + $4) * height / 254)) click 1
 }
 
 # WaitHidden NAME SECONDS: true once no window of that name is shown.
@@ -262,8 +264,8 @@ NothingChanges() {
     before=$(Saved)
     OpenSettings || { Fail "$name: no window \"Settings...\" after /c"; return; }
     TypeText 'Z:\elsewhere'
-    Keys Tab Tab space Tab space
-    if [[ $1 == cancel ]]; then ClickAt 215 99 54 14; else Keys "$@"; fi
+    Keys Tab Tab space Tab space alt+m
+    if [[ $1 == cancel ]]; then ClickAt 215 106 54 14; else Keys "$@"; fi
     SettingsEnd "$name" || return
     if [[ $(Saved) == "$before" ]]; then
         Pass "$name: every setting changed, then $* : the registry is as before"
@@ -350,17 +352,18 @@ RunSettingsScenarios() {
     NothingChanges "settings: the close box" alt+F4
 
     # Single Bitmap: checked with its Alt key, its picture chosen in the system's file picker that
-    # Browse... opens (Alt+R), then OK (Alt+O).
+    # Browse... opens (Alt+R), Span monitors checked (Alt+M), then OK (Alt+O). On one monitor the
+    # spanned rain is that monitor's.
     OpenSettings && {
         Keys alt+i alt+r
         Choose "Choose the picture for Single Bitmap" "$SINGLE_PICTURE"
-        Keys alt+o
+        Keys alt+m alt+o
         SettingsEnd "settings: Single Bitmap" &&
-            if [[ $(Saved) == "$(SavedAs 1 1 "$DEPTH_DIR" "$SINGLE_PICTURE")" ]]; then
-                Pass "settings: Single Bitmap checked (Alt+I), its picture chosen in the file picker (Alt+R), OK (Alt+O): saved"
+            if [[ $(Saved) == "$(SavedAs 1 1 "$DEPTH_DIR" "$SINGLE_PICTURE" 1)" ]]; then
+                Pass "settings: Single Bitmap checked (Alt+I), its picture chosen in the file picker (Alt+R), Span monitors checked (Alt+M), OK (Alt+O): saved"
                 ShowRainsOn "settings: Single Bitmap" left
             else
-                Fail "settings: Single Bitmap (Alt+I, Alt+R, Alt+O): the registry holds [$(Saved | tr '\n' ' ')]"
+                Fail "settings: Single Bitmap (Alt+I, Alt+R, Alt+M, Alt+O): the registry holds [$(Saved | tr '\n' ' ')]"
             fi
     }
 
@@ -370,7 +373,7 @@ RunSettingsScenarios() {
         Pick "Choose the stereo path" 211 17 "$PHOTOS_DIR"
         Keys Tab Tab space Tab space Return
         SettingsEnd "settings: pictures" &&
-            if [[ $(Saved) == "$(SavedAs 0 0 "$PHOTOS_DIR" "$SINGLE_PICTURE")" ]]; then
+            if [[ $(Saved) == "$(SavedAs 0 0 "$PHOTOS_DIR" "$SINGLE_PICTURE" 1)" ]]; then
                 Pass "settings: a folder of PNG and JPEG photos chosen in the folder picker, Use Greyscale Bitmap cleared: saved"
                 ShowRainsOn "settings: photos" left
             else
@@ -389,10 +392,10 @@ RunSettingsScenarios() {
 
     # Set To Default, clicked, then OK, from settings none of which is the default: the defaults
     # saved; the samples rain beside the saver, whose folder is named outside the code page.
-    SaveByHand 0 1 "$PHOTOS_DIR" "$SINGLE_PICTURE"
+    SaveByHand 0 1 "$PHOTOS_DIR" "$SINGLE_PICTURE" 1
     OpenSettings && {
-        ClickAt 7 99 70 14
-        ClickAt 157 99 54 14
+        ClickAt 7 106 70 14
+        ClickAt 157 106 54 14
         SettingsEnd "settings: Set To Default" &&
             if [[ $(Saved) == "$(SavedAs 1 0 '%Default%' "")" ]]; then
                 Pass "settings: Set To Default, then OK, saved the defaults"
@@ -423,16 +426,17 @@ RunSettingsScenarios() {
     OpensEveryTime 10
 }
 
-# RunSettingsAt192: Form2 on the 192-dpi desktop: its screenshot, twice the size of the 96-dpi one
-# (within a tenth), and a folder typed and saved.
-RunSettingsAt192() {
-    local width_96=$DIALOG_WIDTH
-    if TypeFolderAndReturn "settings-192" 192; then
-        if ((DIALOG_WIDTH * 10 >= width_96 * 18 && DIALOG_WIDTH * 10 <= width_96 * 22)); then
-            Pass "settings-192: Form2 is $DIALOG_WIDTH pixels wide, $width_96 at 96 dpi"
+# RunSettingsAt DPI: Form2 on the desktop at that dpi: its screenshot, DPI / 96 times the size of
+# the 96-dpi one (within a tenth), and a folder typed and saved.
+RunSettingsAt() {
+    local dpi=$1 width_96=$DIALOG_WIDTH
+    if TypeFolderAndReturn "settings-$dpi" "$dpi"; then
+        if ((DIALOG_WIDTH * 960 >= width_96 * dpi * 9 && DIALOG_WIDTH * 960 <= width_96 * dpi * 11)); then
+            Pass "settings-$dpi: Form2 is $DIALOG_WIDTH pixels wide, $width_96 at 96 dpi"
         else
-            Fail "settings-192: Form2 is $DIALOG_WIDTH pixels wide at 192 dpi, $width_96 at 96: not laid out in dialog units"
+            Fail "settings-$dpi: Form2 is $DIALOG_WIDTH pixels wide at $dpi dpi, $width_96 at 96: not laid out in dialog units"
         fi
     fi
+    DIALOG_WIDTH=$width_96
     wine reg delete "$SettingsKey" /f >/dev/null 2>&1
 }

@@ -81,6 +81,13 @@ class PickerPlacement {
         const Rect place = PlaceOver(RectOf(window_rect), RectOf(owner_rect), RectOf(monitor.rcWork), sizing);
         SetWindowPos(window, nullptr, place.x, place.y, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        // A picker may not take the size it was given (under Wine they grow by 3 pixels): it is
+        // centred again at the size it took.
+        RECT taken{};
+        if (!GetWindowRect(window, &taken) || RectOf(taken) == place)
+            return;
+        const Rect again = PlaceOver(RectOf(taken), RectOf(owner_rect), RectOf(monitor.rcWork));
+        SetWindowPos(window, nullptr, again.x, again.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     static PickerPlacement* current; // the pickers run on the dialog's one thread
