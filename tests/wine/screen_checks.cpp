@@ -427,7 +427,7 @@ void CheckMixedDensities()
                   "at 200 % the glyph lands at twice its place, twice as tall: " + Describe(at_2));
 
             // The right monitor set to 100 %, as WM_DPICHANGED tells: its rain, in the same window, is
-            // laid out again to it at once.
+            // laid out again to it at once, and drawn at 1x.
             monitors.Go(1);
             PostMessageW(reinterpret_cast<HWND>(screens.NoticeWindow()), WM_DPICHANGED, MAKEWPARAM(96, 96),
                          0);
@@ -438,6 +438,12 @@ void CheckMixedDensities()
                       rescaled[1].form->Width() == Twipped(right.width) &&
                       moved[1].window == panes[1].window && moved[1].place.density.Scale() == 1.0,
                   "a monitor set to 100 % keeps its window and rain, laid out again at its new density");
+            if (rescaled.size() == 2 && moved.size() == 2) {
+                const Landing at_100 = DrawAndFind(*rescaled[1].form, moved[1], 11, 7);
+                Check(at_100.count > 0 && at_100.x == at_1.x && at_100.y == at_1.y &&
+                          at_100.height == at_1.height,
+                      "set to 100 %, the monitor draws the glyph as the 100 % one does: " + Describe(at_100));
+            }
             monitors.Go(0);
         }
     }
