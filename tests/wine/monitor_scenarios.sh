@@ -162,12 +162,13 @@ SphereRains() {
 }
 
 # TwoMonitorsRain WHAT: the saver (samples) full screen rains on both monitors; DUMMY1 removed,
-# nothing of it is left past the first monitor within 4 s and the rain goes on there; DUMMY1 put
-# back, a window of the saver covers it again within 4 s and a rain of its own comes on it; a click
-# ends it with exit code 0.
-# The saver looks at the monitors twice a second (Wine sends no WM_DISPLAYCHANGE for them); Wine
-# without a window manager then holds a window that is destroyed for 2 s, waiting for a manager to
-# let go of it.
+# nothing of it is left past the first monitor within a second and the rain goes on there; DUMMY1
+# put back, a window of the saver covers it again within 4 s and a rain of its own comes on it; a
+# click ends it with exit code 0.
+# The saver looks at the monitors twice a second (Wine sends no WM_DISPLAYCHANGE for them). Wine
+# without a window manager holds a window that is destroyed for 2 s, waiting for a manager to let
+# go of it; the saver shrinks it to nothing first, which Wine does at once, but its thread still
+# waits the 2 s, so the window that covers the monitor put back may take that long to come.
 TwoMonitorsRain() {
     local what=$1 name left removed_in back=no pid
     name=$(tr ' ' '-' <<<"$what")
@@ -185,7 +186,9 @@ TwoMonitorsRain() {
     xrandr --output DUMMY1 --off
     if Poll 4 SaverWindowsWithin 800; then
         removed_in=$(Since "$removed")
-        if RainsOnAreas 10 800x600+0+0; then
+        if awk -v s="$removed_in" 'BEGIN { exit !(s > 1) }'; then
+            Fail "monitors, $what: the second monitor removed, the saver's windows reached past the first for $removed_in s, more than a second"
+        elif RainsOnAreas 10 800x600+0+0; then
             Pass "monitors, $what: the second monitor removed, nothing of the saver is left where it was after $removed_in s, and it rains on the first (green:$GREEN)"
         else
             Fail "monitors, $what: after the second monitor went, no rain on the first: green$GREEN"

@@ -322,6 +322,10 @@ void Win32Screens::Impl::DestroyPane(Pane& pane)
     pane.painter.reset();
     if (pane.window && IsWindow(pane.window)) {
         ReleaseDC(pane.window, pane.dc);
+        // Shrunk to nothing first: Wine with no window manager holds a full-screen window on the
+        // screen for 2 s while hiding or destroying it, waiting for a manager; a resize it makes at
+        // once.
+        SetWindowPos(pane.window, nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOOWNERZORDER);
         retiring_ = pane.window;
         DestroyWindow(pane.window);
         retiring_ = nullptr;
