@@ -105,9 +105,8 @@ StartWindow() {
 Capture() { AsUser timeout 10 /usr/bin/python3 "$work/kwin_capture.py" "$work/$1" "${@:2}"; }
 
 # Measure FILE: picture_measure's figures for a capture into $work/measure (characters stand 20 px
-# apart and more; a letter's accent or dot a few pixels from it). Lit FILE: its count of rain.
+# apart and more; a letter's accent or dot a few pixels from it). Lit (lib.sh): its count of rain.
 Measure() { "$measure" --join 8 "$1" >"$work/measure"; }
-Lit() { "$measure" "$1" | awk '$1 == "lit" { print $2 }'; }
 # Size FILE: "WIDTH HEIGHT" of a capture, from its header.
 Size() { head -c 32 "$1" | sed -n 2p; }
 

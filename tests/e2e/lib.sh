@@ -364,3 +364,25 @@ SaverFolder() {
     esac
     echo "$dir"
 }
+
+# The sphere's rain measured on screenshots, for the scripts that compare monitors' rains with one
+# screen's; they set $measure (the picture_measure program), $build and $work.
+# Lit FILE: how many pixels of it are lit. Extent FILE [AREA]: "LEFT TOP RIGHT BOTTOM" of the lit
+# rain in that area (the whole picture without one), relative to it.
+Lit() { "$measure" "$1" | awk '$1 == "lit" { print $2 }'; }
+Extent() { "$measure" "$@" | awk '$1 == "extent" { print $2, $3, $4, $5 }'; }
+# SphereReference SIZE SCALE [AREA]: the extent of the sphere's rain ($work/sphere) on one screen of
+# that size and scale as the headless renderer draws it (one screen, no layout of monitors), the
+# brightest of several moments: what a monitor's rain, or a spanned one, must show.
+SphereReference() {
+    local frames renders=() area lit
+    area=$((${1%x*} * ${1#*x}))
+    for frames in 300 450 600 750 900 1050 1200; do
+        "$build/sorvane-tool" render --images "$work/sphere" --size "$1" --scale "$2" --frames $frames \
+            --clock 12:00:27 --out "$work/reference-$frames.png" >/dev/null || return 1
+        lit=$(Lit "$work/reference-$frames.png")
+        [ $((lit * 10)) -lt $((area * 4)) ] && renders+=("$work/reference-$frames.png")
+    done
+    convert "${renders[@]}" -evaluate-sequence max "$work/reference.png" &&
+        Extent "$work/reference.png" "${3:-$1+0+0}"
+}

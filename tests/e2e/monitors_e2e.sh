@@ -62,37 +62,20 @@ PeakShot() {
     local shots=() i lit
     for i in $(seq 16); do
         Screenshot "$work/peak-$i.png"
-        lit=$("$measure" "$work/peak-$i.png" | awk '$1 == "lit" { print $2 }')
+        lit=$(Lit "$work/peak-$i.png")
         [ "$lit" -lt 300000 ] && shots+=("$work/peak-$i.png")
         sleep 0.5
     done
     convert "${shots[@]}" -evaluate-sequence max "$1"
 }
 
-# Extent FILE AREA: "LEFT TOP RIGHT BOTTOM" of the lit rain in that area, relative to it.
-Extent() { "$measure" "$1" "$2" | awk '$1 == "extent" { print $2, $3, $4, $5 }'; }
-
-# Reference SIZE SCALE: "LEFT TOP RIGHT BOTTOM" of the sphere's rain on one screen of that size and
-# scale, as the headless renderer draws it (one screen, no monitors, no layout of them): what a
-# monitor's rain, or the spanned one, must show. The brightest of several moments, as PeakShot.
-Reference() {
-    local frames renders=() area lit
-    area=$((${1%x*} * ${1#*x}))
-    for frames in 300 450 600 750 900 1050 1200; do
-        "$build/sorvane-tool" render --images "$work/sphere" --size "$1" --scale "$2" --frames $frames \
-            --clock 12:00:27 --out "$work/reference-$frames.png" >/dev/null || return 1
-        lit=$("$measure" "$work/reference-$frames.png" | awk '$1 == "lit" { print $2 }')
-        [ $((lit * 10)) -lt $((area * 4)) ] && renders+=("$work/reference-$frames.png")
-    done
-    convert "${renders[@]}" -evaluate-sequence max "$work/reference.png" && Extent "$work/reference.png" "$1+0+0"
-}
 # Near A B: within 30 pixels of each other.
 Near() { [ $(($1 - $2)) -le 30 ] && [ $(($2 - $1)) -le 30 ]; }
 
 # EachMonitorsOwn WHAT SCALE: a rain on each monitor, laid out to it.
 EachMonitorsOwn() {
     local what=$1 side l t r b rl rt rr rb
-    read -r rl rt rr rb < <(Reference 800x600 "$2")
+    read -r rl rt rr rb < <(SphereReference 800x600 "$2")
     StartSaver
     WaitWindow Form1 10 >/dev/null
     PeakShot "$work/each.png"
@@ -120,7 +103,7 @@ EachMonitorsOwn() {
 # Spanned WHAT SCALE: one rain across both.
 Spanned() {
     local what=$1 ll lt lr lb rl rt rr rb fl ft fr fb
-    read -r fl ft fr fb < <(Reference 1600x600 "$2")
+    read -r fl ft fr fb < <(SphereReference 1600x600 "$2")
     StartSaver -span
     WaitWindow Form1 10 >/dev/null
     PeakShot "$work/span.png"

@@ -38,9 +38,6 @@ RunSaver() {
         "$SAVER_DIR/sorvane" -images "$work/sphere" "$@" >"$work/out" 2>"$work/err"
 }
 
-Lit() { "$measure" "$1" | awk '$1 == "lit" { print $2 }'; }
-# Extent FILE [AREA]: "LEFT TOP RIGHT BOTTOM" of the lit rain, relative to the area.
-Extent() { "$measure" "$@" | awk '$1 == "extent" { print $2, $3, $4, $5 }'; }
 # Near A B: within 40 pixels of each other.
 Near() { [ $(($1 - $2)) -le 40 ] && [ $(($2 - $1)) -le 40 ]; }
 
@@ -64,23 +61,9 @@ PeakShots() {
     done
 }
 
-# Reference SIZE SCALE [AREA]: the extent of the sphere's rain on one screen of that size and scale
-# as the headless renderer draws it, the brightest of several moments (see monitors_e2e.sh).
-Reference() {
-    local frames renders=() area lit
-    area=$((${1%x*} * ${1#*x}))
-    for frames in 300 450 600 750 900 1050 1200; do
-        "$build/sorvane-tool" render --images "$work/sphere" --size "$1" --scale "$2" --frames $frames \
-            --clock 12:00:27 --out "$work/reference-$frames.png" >/dev/null || return 1
-        lit=$(Lit "$work/reference-$frames.png")
-        [ $((lit * 10)) -lt $((area * 4)) ] && renders+=("$work/reference-$frames.png")
-    done
-    convert "${renders[@]}" -evaluate-sequence max "$work/reference.png" && Extent "$work/reference.png" "${3:-$1+0+0}"
-}
-
 # A rain on each output.
-read -r r1l r1t r1r r1b < <(Reference 1280x720 1)
-read -r r2l r2t r2r r2b < <(Reference 2560x1440 2)
+read -r r1l r1t r1r r1b < <(SphereReference 1280x720 1)
+read -r r2l r2t r2r r2b < <(SphereReference 2560x1440 2)
 RunSaver
 Check "each its own: rain on both outputs" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 PeakShots HEADLESS-1 HEADLESS-2
@@ -104,8 +87,8 @@ Click 100 100
 EndCheck "each its own: a click" 0
 
 # One rain across both.
-read -r s1l s1t s1r s1b < <(Reference 2560x720 1 1280x720+0+0)
-read -r s2l s2t s2r s2b < <(Reference 5120x1440 2 2560x1440+2560+0)
+read -r s1l s1t s1r s1b < <(SphereReference 2560x720 1 1280x720+0+0)
+read -r s2l s2t s2r s2b < <(SphereReference 5120x1440 2 2560x1440+2560+0)
 RunSaver -span
 Check "-span: rain on both outputs" Poll 20 ShowsRain HEADLESS-1 HEADLESS-2
 PeakShots HEADLESS-1 HEADLESS-2
