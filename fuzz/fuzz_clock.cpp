@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsText.h"
+#include "common/ClockText.h"
 #include "common/Density.h"
 #include "depth/DepthMap.h"
 #include "depth/ImagePicker.h"

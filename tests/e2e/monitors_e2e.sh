@@ -39,12 +39,13 @@ Right=800x600+800+0
 
 # StartSaver OPTIONS...: the saver on the sphere; PID. Its clock starts at 12:00:27 (libfaketime,
 # Debian's faketime), as the headless references' does: the clock seeds each image's length, and an
-# image that lasts a few frames never shows the whole sphere.
+# image that lasts a few frames never shows the whole sphere. A sanitized build is told that the
+# preloaded library may come before its runtime.
 faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 Check "libfaketime is there (Debian: faketime) to set the saver's clock" [ -n "$faketime" ]
 StartSaver() {
     LD_PRELOAD="$faketime" FAKETIME="@2026-12-13 12:00:27" NO_FAKE_STAT=1 \
-        "$dir/sorvane" -images "$work/sphere" "$@" 2>"$work/err" &
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$dir/sorvane" -images "$work/sphere" "$@" 2>"$work/err" &
     PID=$!
 }
 # EndSaver WHAT: a click on the right monitor ends it with exit code 0.

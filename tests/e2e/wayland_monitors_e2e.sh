@@ -32,9 +32,11 @@ CLEANUP+=("rm -rf '$SAVER_DIR'")
 chmod -R a+rX "$SAVER_DIR"
 
 # RunSaver OPTIONS...: the saver on the sphere, its clock starting at 12:00:27 (libfaketime) as the
-# references' does (the clock seeds each image's length); PID.
+# references' does (the clock seeds each image's length), a sanitized build told that the library
+# may come before its runtime; PID.
 RunSaver() {
     StartAsUser env LD_PRELOAD="$faketime" FAKETIME="@2026-12-13 12:00:27" NO_FAKE_STAT=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         "$SAVER_DIR/sorvane" -images "$work/sphere" "$@" >"$work/out" 2>"$work/err"
 }
 
